@@ -4,6 +4,8 @@
 #include "MainComponent.h"
 #include "UpdateFileFormat.h"
 
+#include <ProgramFolder.h>
+
 namespace
 {
     using namespace UpdateFileFormat;
@@ -12,11 +14,12 @@ namespace
     const char* const namePrefix = "kpxtlk4__";
     constexpr int nameLength = 17;
 
-    /** The update file beside the program: of the names that fit the pattern, the last one the
-        directory lists. The pattern is matched without regard to letter case, the prefix with it. */
+    /** The update file beside the program's own file, however the program was started: of the
+        names that fit the pattern, the last one the directory lists. The pattern is matched
+        without regard to letter case, the prefix with it. */
     juce::File findUpdateFile()
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        const auto folder = ProgramFolder::get();
         juce::File chosen;
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))

@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev
     # tests
     googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick
+    # the Debian package and its checkers
+    dpkg-dev lintian appstream desktop-file-utils
     # fuzzing (scripts/fuzz.sh): clang with libFuzzer and its sanitizer runtimes
     clang libclang-rt-14-dev
     # faces that cover every language of the program with Latin letters beside (single-face
@@ -34,7 +36,7 @@ fi
 
 # The controller's hidraw node is root's alone by default: this rule gives it to the user at the
 # seat. udev rereads its rules only where it runs (not in a container or chroot).
-rule="$(dirname "$0")/../platform/70-kpx-tlk4.rules"
+rule="$(dirname "$0")/../packaging/70-kpx-tlk4.rules"
 installed=/etc/udev/rules.d/70-kpx-tlk4.rules
 if ! cmp -s "$rule" "$installed"; then
     echo "Installing the udev rule for the KPX-TLK4: $installed"

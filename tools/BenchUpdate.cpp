@@ -15,6 +15,7 @@
 #include <AlineButton.h>
 #include <MainComponent.h>
 #include <MessageLoop.h>
+#include <ProgramFolder.h>
 #include <VirtualController.h>
 
 #include <cstdio>
@@ -33,7 +34,7 @@ namespace
 
     juce::File makeUpdateFile()
     {
-        const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("kpxtlk4__v105.bin");
+        const auto file = ProgramFolder::get().getChildFile ("kpxtlk4__v105.bin");
         juce::ChildProcess maker;
         maker.start (juce::StringArray { MAKE_UPDATE_FILE, file.getFullPathName(), "--version-text", "1.05", "--version-word", "0x01050000" });
         maker.waitForProcessToFinish (30000);

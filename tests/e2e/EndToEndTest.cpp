@@ -1,18 +1,13 @@
 // The real program, started as a user starts it, with a faked controller and real input.
 
-#include "Updater.h"
-
-#include <ControllerTestbed.h>
+#include "UpdaterSteps.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
     using Request = SimulatedController::Request;
-
-    // Places in the 404 × 126 content, and the Close button of the enlarged failure screen.
-    const juce::Point<int> rightButton (334, 96), leftButton (224, 96), failureClose (730, 210);
-    constexpr int settleMs = 400;
+    using namespace UpdaterSteps;
 
     const juce::StringArray version105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "11" };
 
@@ -40,47 +35,12 @@ namespace
             juce::Thread::sleep (settleMs);
         }
 
-        /** OK on the language screen; the versions show once the controller has told its own. */
-        void reachConfirmation (ControllerTestbed& bed)
-        {
-            updater.clickAt (rightButton);
-            ASSERT_TRUE (bed.controller().waitFor (Request::version, 1, 20000));
-            juce::Thread::sleep (settleMs);
-        }
+        void reachConfirmation (ControllerTestbed& bed) { UpdaterSteps::reachConfirmation (updater, bed); }
+        void expectOrderlyExit (int timeoutMs = 15000) { UpdaterSteps::expectOrderlyExit (updater, timeoutMs); }
 
-        /** The finish report has gone out and the completion screen shows. */
-        void waitForCompletion (ControllerTestbed& bed)
-        {
-            ASSERT_TRUE (bed.controller().waitFor (Request::finish, 1, 120000));
-            juce::Thread::sleep (settleMs);
-        }
-
-        void expectOrderlyExit (int timeoutMs = 15000)
-        {
-            ASSERT_TRUE (updater.waitForExit (timeoutMs)) << "the program did not end";
-            EXPECT_EQ (updater.exitCode(), 0);
-            EXPECT_FALSE (updater.anythingLeftRunning());
-        }
-
-        /** Whether the simulator's flash holds the areas of the update file that were to be written. */
         ::testing::AssertionResult flashHoldsFile (const juce::File& file, bool area0Written, int area2Size)
         {
-            juce::MemoryBlock bytes;
-            file.loadFileAsData (bytes);
-            auto* plain = static_cast<const juce::uint8*> (bytes.getData());
-            const auto flash = testbed.controller().flash();
-
-            struct Range { size_t from, length; };
-            std::vector<Range> ranges { { 0x0E0000, 0x0E0000 }, { 0x1C0000, (size_t) area2Size } };
-
-            if (area0Written)
-                ranges.push_back ({ 0, 0x0E0000 });
-
-            for (auto r : ranges)
-                if (std::memcmp (flash.data() + r.from, plain + r.from, r.length) != 0)
-                    return ::testing::AssertionFailure() << "flash differs from the file at 0x" << std::hex << r.from;
-
-            return ::testing::AssertionSuccess();
+            return UpdaterSteps::flashHoldsFile (testbed.controller(), file, area0Written, area2Size);
         }
 
         ControllerTestbed testbed { deviceAt100() };

@@ -4,15 +4,39 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+    void setEnglish()
+    {
+        setenv ("LANG", "en_US.UTF-8", 1);
+        unsetenv ("LANGUAGE");
+        unsetenv ("LC_ALL");
+        unsetenv ("LC_MESSAGES");
+    }
+}
+
 Updater::Updater()
 {
     home.getFile().createDirectory();
 
     // The program looks for its update file beside its own executable, so it runs from a copy.
     const juce::File built (UPDATER_EXECUTABLE);
-    executable = home.getFile().getChildFile (built.getFileName());
+    programFolder = home.getFile();
+    executable = programFolder.getChildFile (built.getFileName());
     built.copyFileTo (executable);
     executable.setExecutePermission (true);
+}
+
+Updater::Updater (const juce::File& installedRoot)
+{
+    // cp keeps the package's relative link on the PATH pointing into the copy.
+    run ({ "cp", "-a", installedRoot.getFullPathName(), home.getFile().getFullPathName() });
+
+    programFolder = home.getFile().getChildFile ("usr/lib/kpx-tlk4-updater");
+    executable = programFolder.getChildFile (juce::File (UPDATER_EXECUTABLE).getFileName());
+
+    const auto path = juce::String (std::getenv ("PATH"));
+    setenv ("PATH", (home.getFile().getChildFile ("usr/bin").getFullPathName() + ":" + path).toRawUTF8(), 1);
 }
 
 Updater::~Updater()
@@ -25,17 +49,24 @@ Updater::~Updater()
 
 void Updater::placeUpdateFile (const juce::StringArray& makerOptions, const juce::String& name)
 {
-    ASSERT_TRUE (UpdateFileMaker::write (home.getFile().getChildFile (name), makerOptions)) << "the update-file maker failed for " << name;
+    placeUpdateFile (programFolder, makerOptions, name);
+}
+
+void Updater::placeUpdateFile (const juce::File& folder, const juce::StringArray& makerOptions, const juce::String& name)
+{
+    ASSERT_TRUE (UpdateFileMaker::write (folder.getChildFile (name), makerOptions)) << "the update-file maker failed for " << name;
 }
 
 bool Updater::start()
 {
-    setenv ("LANG", "en_US.UTF-8", 1);
-    unsetenv ("LANGUAGE");
-    unsetenv ("LC_ALL");
-    unsetenv ("LC_MESSAGES");
-
+    setEnglish();
     return process.start (executable.getFullPathName(), 0);
+}
+
+bool Updater::startAs (const juce::String& command, const juce::File& workingFolder)
+{
+    setEnglish();
+    return process.start ({ "/bin/sh", "-c", "cd \"$1\" && exec \"$2\"", "sh", workingFolder.getFullPathName(), command }, 0);
 }
 
 bool Updater::waitForWindow (const juce::String& title, int timeoutMs)
@@ -90,7 +121,13 @@ bool Updater::waitForExit (int timeoutMs)
 
 bool Updater::anythingLeftRunning() const
 {
-    return run ({ "pgrep", "-f", executable.getFullPathName() }).trim().isNotEmpty();
+    // By the file each process runs, as the kernel has it: a command line may name a link.
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        if (entry.getFile().getFileName().containsOnly ("0123456789")
+            && entry.getFile().getChildFile ("exe").getLinkedTarget() == executable)
+            return true;
+
+    return false;
 }
 
 juce::String Updater::run (const juce::StringArray& command, int timeoutMs)

@@ -3,21 +3,37 @@
 #include <juce_graphics/juce_graphics.h>
 
 /**
-    The built updater as a user starts it: copied into a folder of its own (the update file goes
-    beside it), run as its own process on the test's X display, and driven with real input
-    through xdotool.
+    The updater as a user starts it, run as its own process on the test's X display, and driven
+    with real input through xdotool: either the built program copied into a folder of its own
+    (the update file goes beside it), or an installed tree, started by a command from a working
+    folder of the test's choice.
 */
 class Updater
 {
 public:
+    /** The built program, copied into a folder of its own and started by its absolute path. */
     Updater();
+
+    /** A copy of the unpacked package below installedRoot, with its usr/bin on the PATH. */
+    explicit Updater (const juce::File& installedRoot);
+
     ~Updater();
 
-    /** The folder the program runs from. */
-    juce::File folder() const { return home.getFile(); }
+    /** The folder that holds the program's file (for a package: usr/lib/kpx-tlk4-updater). */
+    juce::File folder() const { return programFolder; }
+
+    /** The root of the copy: the program's folder, or the unpacked package's root. */
+    juce::File root() const { return home.getFile(); }
+
+    /** Starts the program in English by this command (a name on the PATH, or a path) with
+        this working folder, through the shell as a launcher does. */
+    bool startAs (const juce::String& command, const juce::File& workingFolder);
 
     /** Writes an update file beside the program with the update-file maker. */
     void placeUpdateFile (const juce::StringArray& makerOptions, const juce::String& name = "kpxtlk4__v105.bin");
+
+    /** Writes an update file into any folder. */
+    static void placeUpdateFile (const juce::File& folder, const juce::StringArray& makerOptions, const juce::String& name);
 
     /** Starts the program in English. */
     bool start();
@@ -44,7 +60,7 @@ public:
 
     int exitCode() const { return code; }
 
-    /** Whether any process still runs the program's executable. */
+    /** Whether any process still runs the program's file. */
     bool anythingLeftRunning() const;
 
     /** Runs a command and returns what it printed. */
@@ -54,7 +70,7 @@ public:
 
 private:
     juce::TemporaryFile home { "updater-home" };
-    juce::File executable;
+    juce::File programFolder, executable;
     juce::ChildProcess process;
     juce::String windowId;
     int code = -1;

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <ProgramFolder.h>
+
 #include <juce_core/juce_core.h>
 
 /** Writes update files with the update-file maker (its path in MAKE_UPDATE_FILE). */
 namespace UpdateFileMaker
 {
     /** The folder the program looks in: the running executable's. */
-    inline juce::File executableFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    }
+    inline juce::File executableFolder() { return ProgramFolder::get(); }
 
     inline juce::File besideExecutable (const juce::String& name) { return executableFolder().getChildFile (name); }
 

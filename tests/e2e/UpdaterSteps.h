@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Updater.h"
+
+#include <ControllerTestbed.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+/** The steps a user takes through the real program's window, and what the controller then
+    holds, shared by the end-to-end scenarios and those of the installed package. */
+namespace UpdaterSteps
+{
+    // Places in the 404 × 126 content, and the Close button of the enlarged failure screen.
+    inline const juce::Point<int> rightButton (334, 96), leftButton (224, 96), failureClose (730, 210);
+    constexpr int settleMs = 400;
+
+    /** OK on the language screen; the versions show once the controller has told its own. */
+    inline void reachConfirmation (Updater& updater, ControllerTestbed& bed)
+    {
+        updater.clickAt (rightButton);
+        ASSERT_TRUE (bed.controller().waitFor (SimulatedController::Request::version, 1, 20000));
+        juce::Thread::sleep (settleMs);
+    }
+
+    /** The finish report has gone out and the completion screen shows. */
+    inline void waitForCompletion (ControllerTestbed& bed)
+    {
+        ASSERT_TRUE (bed.controller().waitFor (SimulatedController::Request::finish, 1, 120000));
+        juce::Thread::sleep (settleMs);
+    }
+
+    inline void expectOrderlyExit (Updater& updater, int timeoutMs = 15000)
+    {
+        ASSERT_TRUE (updater.waitForExit (timeoutMs)) << "the program did not end";
+        EXPECT_EQ (updater.exitCode(), 0);
+        EXPECT_FALSE (updater.anythingLeftRunning());
+    }
+
+    /** Whether the controller's flash holds the areas of the update file that were to be written. */
+    inline ::testing::AssertionResult flashHoldsFile (const SimulatedController& controller, const juce::File& file,
+                                                      bool area0Written, int area2Size)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! file.loadFileAsData (bytes))
+            return ::testing::AssertionFailure() << "cannot read " << file.getFullPathName();
+
+        auto* plain = static_cast<const juce::uint8*> (bytes.getData());
+        const auto flash = controller.flash();
+
+        struct Range { size_t from, length; };
+        std::vector<Range> ranges { { 0x0E0000, 0x0E0000 }, { 0x1C0000, (size_t) area2Size } };
+
+        if (area0Written)
+            ranges.push_back ({ 0, 0x0E0000 });
+
+        for (auto r : ranges)
+            if (std::memcmp (flash.data() + r.from, plain + r.from, r.length) != 0)
+                return ::testing::AssertionFailure() << "flash differs from the file at 0x" << std::hex << r.from;
+
+        return ::testing::AssertionSuccess();
+    }
+}
