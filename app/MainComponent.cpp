@@ -126,8 +126,7 @@ MainComponent::~MainComponent()
 //==============================================================================
 bool MainComponent::isWritingFirmware() const noexcept
 {
-    const int status = m_status;
-    return status >= STS_PREPARE && status <= STS_WRITTEN && isThreadRunning();
+    return isFirmwareGoingIn (m_status) && isThreadRunning();
 }
 
 void MainComponent::shutDownEngine()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgressRelay.h"
+#include "ScreenTable.h"
 #include "UpdArea.h"
 #include "UpdateStatus.h"
 
@@ -133,14 +134,14 @@ private:
     void layOutText (const juce::String& text, juce::Rectangle<int> region, int styleFlags, float minimumHorizontalScale = 0.0f);
     float lowerEdgeOfText();
     juce::String formatted (StrIdTable_t id, const juce::String& a, const juce::String& b = {}) const;
-    void layOutMessageText (int status, bool& screenWasRedrawn);
-    void layOutAboveWidgetRow (const juce::String& heading, const juce::String& body);
+    void layOutMessageText (const Screen& screen, int status);
+    void layOutAboveWidgetRow (const juce::String& heading, const juce::String& body, int headingStyle);
     juce::Rectangle<int> rightHandPlace() const;
     juce::Rectangle<int> leftHandPlace() const;
-    void showWidgetsFor (int status);
+    void showWidgetsFor (const Screen& screen);
     void applyProgressColour();
     void publishProgress();
-    void moveKeyboardFocus (int status);
+    void moveKeyboardFocus (Screen::Focus focus);
     void requestRedraw();
 
     //==============================================================================

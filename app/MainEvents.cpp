@@ -11,8 +11,6 @@ namespace
 {
     constexpr int stopTimeoutMs = 5000;
     constexpr int removalGraceMs = 100;
-
-    bool isUpdateUnderWay (int status) { return status >= STS_CONFIRM && status <= STS_VERIFY; }
 }
 
 //==============================================================================

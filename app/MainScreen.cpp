@@ -16,9 +16,6 @@ namespace
 
     TxtLoader& loader() { return *TxtLoader::getInstance(); }
 
-    bool isWritingStatus (int status) { return status >= STS_SET_ADDR && status <= STS_VERIFY; }
-    bool showsFailureText (int status) { return status >= ERR_DEVICE_VERSION && status <= ERR_GENERAL && status != ERR_NOT_CONNECTED; }
-
     /** The identifier as the screen shows it: four upper-case hexadecimal digits, zero-padded. */
     juce::String errorIdentifier (int status)
     {
@@ -69,14 +66,22 @@ void MainComponent::UpdateDrawing()
 
     m_textLayout.clear();
 
-    bool screenWasRedrawn = false;
-    layOutMessageText (key.status, screenWasRedrawn);
+    const auto& screen = Screen::forStatus (key.status);
 
-    // The failure screen's enlargement has redrawn everything through resized().
-    if (screenWasRedrawn)
+    if (screen.enlarged && (getWidth() != 800 || getHeight() != 240))
+    {
+        // Centred in the window, which grows with it; without a window there is nothing to
+        // centre in. The new size redraws everything through resized().
+        if (getParentComponent() != nullptr)
+            centreWithSize (800, 240);
+        else
+            setSize (800, 240);
+
         return;
+    }
 
-    showWidgetsFor (key.status);
+    layOutMessageText (screen, key.status);
+    showWidgetsFor (screen);
     m_drawnScreen = std::make_unique<ScreenKey> (key);
     repaint();
 }
@@ -105,7 +110,7 @@ float MainComponent::lowerEdgeOfText()
     return box.getBottom();
 }
 
-void MainComponent::layOutAboveWidgetRow (const juce::String& heading, const juce::String& body)
+void MainComponent::layOutAboveWidgetRow (const juce::String& heading, const juce::String& body, int headingStyle)
 {
     // The language list or the progress bar stands at H - 80, right below these two texts. Each
     // keeps to one line above it, squeezed as far as the longest translation needs, rather than
@@ -113,7 +118,7 @@ void MainComponent::layOutAboveWidgetRow (const juce::String& heading, const juc
     const int widgetRowTop = getHeight() - 80;
     constexpr float longestTranslationScale = 0.5f;
 
-    layOutText (heading, { 20, 20, getWidth() - 40, (int) textHeight }, juce::Font::bold, longestTranslationScale);
+    layOutText (heading, { 20, 20, getWidth() - 40, (int) textHeight }, headingStyle, longestTranslationScale);
     const int b = (int) lowerEdgeOfText();
     layOutText (body, { 40, b, getWidth() - 60, widgetRowTop - b }, juce::Font::plain, longestTranslationScale);
 }
@@ -126,87 +131,74 @@ juce::String MainComponent::formatted (StrIdTable_t id, const juce::String& a, c
     return juce::String::fromUTF8 (buffer);
 }
 
-void MainComponent::layOutMessageText (int status, bool& screenWasRedrawn)
+void MainComponent::layOutMessageText (const Screen& screen, int status)
 {
     const int w = getWidth(), h = getHeight();
-    const juce::Rectangle<int> heading (20, 20, w - 40, h - 20);
-    const juce::Rectangle<int> errorRegion (105, 20, w - 125, h - 20);
-    const auto product = loader().getString (STRID_NAME_001);
-
-    auto body = [&]
-    {
-        const int b = (int) lowerEdgeOfText();
-        return juce::Rectangle<int> (40, b, w - 60, h - b);
-    };
+    auto& l = loader();
 
     auto versionLine = [&] (StrIdTable_t id, const juce::String& version)
     {
         return formatted (id, version.substring (0, 1), version.substring (2, 4));
     };
 
-    if (status == STS_IDLE)
-    {
-        layOutAboveWidgetRow (loader().getString (STRID_STR_0005), loader().getString (STRID_STR_0006));
-    }
-    else if (status == STS_CONFIRM)
-    {
-        if (m_updFileState == 8)
-        {
-            layOutText (formatted (STRID_STR_0009, product), heading, juce::Font::bold);
-            layOutText (versionLine (STRID_STR_0010, m_devVersion) + "\n" + versionLine (STRID_STR_0011, m_updVersion),
-                        body(), juce::Font::plain);
-        }
-    }
-    else if (status == ERR_NOT_CONNECTED)
-    {
-        layOutText (formatted (STRID_STR_0008, product) + "\n\nError ID:\t0x" + errorIdentifier (status), errorRegion, juce::Font::plain);
-    }
-    else if (isWritingStatus (status))
-    {
-        layOutAboveWidgetRow (formatted (STRID_STR_0012, product), loader().getString (STRID_STR_0013));
-    }
-    else if (status == STS_COMPLETE)
-    {
-        layOutText (formatted (STRID_STR_0014, product), heading, juce::Font::plain);
-    }
-    else if (status >= ERR_FILE_NOT_FOUND && status <= ERR_FILE_CRC)
-    {
-        layOutText (loader().getString (STRID_STR_0007) + "\n\nError ID:\t0x" + errorIdentifier (status), errorRegion, juce::Font::plain);
-    }
-    else if (showsFailureText (status))
-    {
-        if (w != 800 || h != 240)
-        {
-            // Centred in the window, which grows with it; without a window there is nothing to centre in.
-            if (getParentComponent() != nullptr)
-                centreWithSize (800, 240);
-            else
-                setSize (800, 240);
+    // Without a checked file the confirmation has no versions to show, and shows no text at all.
+    if (screen.body == Screen::Body::versions && m_updFileState != 8)
+        return;
 
-            screenWasRedrawn = true;
-            return;
+    const auto heading = screen.heading == STRID_NULL_STR ? juce::String()
+                       : screen.headingNamesProduct ? formatted (screen.heading, l.getString (STRID_NAME_001))
+                                                    : l.getString (screen.heading);
+
+    auto body = [&]() -> juce::String
+    {
+        switch (screen.body)
+        {
+            case Screen::Body::text:            return l.getString (screen.bodyText);
+            case Screen::Body::versions:        return versionLine (STRID_STR_0010, m_devVersion) + "\n" + versionLine (STRID_STR_0011, m_updVersion);
+            case Screen::Body::errorIdentifier: return "\n\nError ID:\t0x" + errorIdentifier (status);
+            case Screen::Body::recoverySteps:   return failureText();
+            case Screen::Body::none:            break;
         }
 
-        layOutText (failureText(), errorRegion, juce::Font::plain);
+        return {};
+    };
+
+    switch (screen.place)
+    {
+        case Screen::Place::aboveWidgetRow:
+            layOutAboveWidgetRow (heading, body(), screen.headingStyle);
+            break;
+
+        case Screen::Place::headingAndBody:
+        {
+            layOutText (heading, { 20, 20, w - 40, h - 20 }, screen.headingStyle);
+
+            if (screen.body != Screen::Body::none)
+            {
+                const int b = (int) lowerEdgeOfText();
+                layOutText (body(), { 40, b, w - 60, h - b }, juce::Font::plain);
+            }
+
+            break;
+        }
+
+        case Screen::Place::besideIcon:
+            layOutText (heading + body(), { 105, 20, w - 125, h - 20 }, juce::Font::plain);
+            break;
+
+        case Screen::Place::none:
+            break;
     }
 }
 
 juce::Rectangle<int> MainComponent::rightHandPlace() const { return { getWidth() - 120, getHeight() - 40, 100, 20 }; }
 juce::Rectangle<int> MainComponent::leftHandPlace() const { return { getWidth() - 230, getHeight() - 40, 100, 20 }; }
 
-void MainComponent::showWidgetsFor (int status)
+void MainComponent::showWidgetsFor (const Screen& screen)
 {
-    const auto right = rightHandPlace(), left = leftHandPlace();
     auto& l = loader();
 
-    auto show = [] (AlineButton* button, const juce::String& caption, juce::Rectangle<int> place)
-    {
-        button->setVisible (true);
-        button->setButtonText (caption);
-        button->setBounds (place);
-    };
-
-    if (status == STS_IDLE)
+    if (screen.languageList)
     {
         m_pLangBox->setSelectedId (l.m_langId + 1, juce::sendNotificationAsync);
         m_pLangBox->setVisible (true);
@@ -217,34 +209,31 @@ void MainComponent::showWidgetsFor (int status)
         m_pLangBox->setVisible (false);
     }
 
-    m_pProgressBar->setVisible (isWritingStatus (status));
-    m_progressRelay.setActive (isWritingStatus (status));
+    m_pProgressBar->setVisible (screen.progressBar);
+    m_progressRelay.setActive (screen.progressBar);
 
-    if (isWritingStatus (status))
+    if (screen.progressBar)
         applyProgressColour();
 
     m_pOkButton->setFont (m_fontName);
     m_pCancelButton->setFont (m_fontName);
 
-    if (status == STS_IDLE || status == STS_CONFIRM)
+    auto set = [&] (AlineButton* button, const Screen::Button& use)
     {
-        show (m_pOkButton, l.getString (status == STS_IDLE ? STRID_STR_0001 : STRID_STR_0002), right);
-        show (m_pCancelButton, l.getString (status == STS_IDLE ? STRID_STR_0003 : STRID_STR_0004), left);
-    }
-    else if (isWritingStatus (status))
-    {
-        m_pOkButton->setVisible (false);
-        m_pCancelButton->setVisible (false);
-    }
-    else if (status == STS_COMPLETE)
-    {
-        show (m_pOkButton, l.getString (STRID_STR_0001), right);
-    }
-    else if (isErrorStatus (status))
-    {
-        m_pOkButton->setVisible (false);
-        show (m_pCancelButton, l.getString (STRID_STR_0004), right);
-    }
+        if (use.place == Screen::ButtonPlace::unchanged)
+            return;
+
+        button->setVisible (use.place != Screen::ButtonPlace::hidden);
+
+        if (use.place == Screen::ButtonPlace::hidden)
+            return;
+
+        button->setButtonText (l.getString (use.caption));
+        button->setBounds (use.place == Screen::ButtonPlace::right ? rightHandPlace() : leftHandPlace());
+    };
+
+    set (m_pOkButton, screen.ok);
+    set (m_pCancelButton, screen.cancel);
 }
 
 void MainComponent::applyProgressColour()
@@ -265,9 +254,9 @@ void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (background);
 
-    const int status = m_status;
+    const auto& screen = Screen::forStatus (m_status);
 
-    if (isErrorStatus (status))
+    if (screen.warningIcon)
     {
         auto icon = juce::ImageCache::getFromMemory (BinaryData::warning_png, BinaryData::warning_pngSize);
         g.drawImage (icon, 20, 15, 64, 64, 0, 0, icon.getWidth(), icon.getHeight(), false);
@@ -276,32 +265,39 @@ void MainComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     m_textLayout.draw (g);
 
-    moveKeyboardFocus (status);
+    moveKeyboardFocus (screen.focus);
 }
 
-void MainComponent::moveKeyboardFocus (int status)
+void MainComponent::moveKeyboardFocus (Screen::Focus focus)
 {
+    // Intended: the focus rule runs at every paint, so that a screen that appears while another
+    // widget or program has the keyboard still ends with its button ready for Return.
     auto hasFocus = [] (juce::Component* c) { return c->hasKeyboardFocus (true); };
 
-    if (status == STS_IDLE)
+    switch (focus)
     {
-        if (! hasFocus (m_pLangBox) && ! hasFocus (m_pOkButton) && ! hasFocus (m_pCancelButton))
-            m_pOkButton->grabKeyboardFocus();
-    }
-    else if (status == STS_CONFIRM)
-    {
-        if (! hasFocus (m_pOkButton) && ! hasFocus (m_pCancelButton))
-            m_pOkButton->grabKeyboardFocus();
-    }
-    else if (status == STS_COMPLETE)
-    {
-        if (! hasFocus (m_pOkButton))
-            m_pOkButton->grabKeyboardFocus();
-    }
-    else if (isErrorStatus (status))
-    {
-        if (! hasFocus (m_pCancelButton))
-            m_pCancelButton->grabKeyboardFocus();
+        case Screen::Focus::okUnlessOnListOrButtons:
+            if (! hasFocus (m_pLangBox) && ! hasFocus (m_pOkButton) && ! hasFocus (m_pCancelButton))
+                m_pOkButton->grabKeyboardFocus();
+            break;
+
+        case Screen::Focus::okUnlessOnButtons:
+            if (! hasFocus (m_pOkButton) && ! hasFocus (m_pCancelButton))
+                m_pOkButton->grabKeyboardFocus();
+            break;
+
+        case Screen::Focus::ok:
+            if (! hasFocus (m_pOkButton))
+                m_pOkButton->grabKeyboardFocus();
+            break;
+
+        case Screen::Focus::cancel:
+            if (! hasFocus (m_pCancelButton))
+                m_pCancelButton->grabKeyboardFocus();
+            break;
+
+        case Screen::Focus::unmoved:
+            break;
     }
 }
 

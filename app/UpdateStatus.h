@@ -33,10 +33,51 @@ enum : int
     ERR_GENERAL = 0xE41
 };
 
+//==============================================================================
+// What a status means, in one place for the screens, the user's actions and the worker.
+
 /** True for the error identifiers 0xE01 to 0xE41. */
 constexpr bool isErrorStatus (int status) noexcept
 {
     return static_cast<unsigned int> (status - ERR_FILE_NOT_FOUND) <= 0x40u;
+}
+
+/** The update file was missing or refused (0xE01 to 0xE05). */
+constexpr bool isFileRefusal (int status) noexcept
+{
+    return status >= ERR_FILE_NOT_FOUND && status <= ERR_FILE_CRC;
+}
+
+/** The errors whose screen gives the recovery steps: every one from 0xE11 on but the
+    controller not being connected, which has a short text of its own. */
+constexpr bool showsRecoverySteps (int status) noexcept
+{
+    return status >= ERR_DEVICE_VERSION && status <= ERR_GENERAL && status != ERR_NOT_CONNECTED;
+}
+
+/** Blocks are being written: announced, sent, summed and verified. The progress bar shows. */
+constexpr bool isWritingStatus (int status) noexcept
+{
+    return status >= STS_SET_ADDR && status <= STS_VERIFY;
+}
+
+/** The worker's step at this status exchanges reports with the controller. */
+constexpr bool stepExchanges (int status) noexcept
+{
+    return status == STS_IDLE || (status >= STS_PREPARE && status <= STS_VERIFY);
+}
+
+/** The user has seen the versions and the controller is in update mode: a quit from here on
+    sends the reboot report first. */
+constexpr bool isUpdateUnderWay (int status) noexcept
+{
+    return status >= STS_CONFIRM && status <= STS_VERIFY;
+}
+
+/** Firmware is going into the controller: from the user's confirmation to the finish report. */
+constexpr bool isFirmwareGoingIn (int status) noexcept
+{
+    return status >= STS_PREPARE && status <= STS_WRITTEN;
 }
 
 //==============================================================================

@@ -11,12 +11,6 @@ namespace
     constexpr int chunkSize = 62;
     constexpr int fastPauseMs = 1;
     constexpr int pollPauseMs = 100;
-
-    /** Statuses whose step exchanges reports with the controller. */
-    bool stepExchanges (int status)
-    {
-        return status == STS_IDLE || (status >= STS_PREPARE && status <= STS_VERIFY);
-    }
 }
 
 //==============================================================================

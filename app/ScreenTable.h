@@ -1,0 +1,65 @@
+#pragma once
+
+#include <Table.h>
+
+/**
+    Every screen of the program, described once, by the status that shows it.
+
+    A redraw takes three steps: it lays out the texts, sets the widgets, and, at paint time, moves
+    the keyboard focus. Each step reads the screen's row here and nothing else decides by status.
+*/
+struct Screen
+{
+    /** Where the message text goes. */
+    enum class Place
+    {
+        none,               ///< no text
+        aboveWidgetRow,     ///< heading and body, one line each, above the language list or progress bar
+        headingAndBody,     ///< heading region, then the body right below the heading's ink
+        besideIcon          ///< the error region, right of the warning icon
+    };
+
+    /** What follows the heading. */
+    enum class Body
+    {
+        none,
+        text,               ///< the row's body text
+        versions,           ///< the controller's and the update file's versions, one line each
+        errorIdentifier,    ///< "Error ID:" and the status in hexadecimal
+        recoverySteps       ///< the steps that bring the controller back, in place of a heading
+    };
+
+    /** Where a button goes; unchanged keeps what the screen before showed. */
+    enum class ButtonPlace { unchanged, hidden, right, left };
+
+    struct Button
+    {
+        ButtonPlace place;
+        StrIdTable_t caption;
+    };
+
+    /** Which button takes the keyboard focus at paint time, unless the user has put it on one
+        of the widgets that the rule leaves it on. */
+    enum class Focus
+    {
+        unmoved,
+        okUnlessOnListOrButtons,
+        okUnlessOnButtons,
+        ok,
+        cancel
+    };
+
+    Place place;
+    StrIdTable_t heading;       ///< STRID_NULL_STR where there is none
+    bool headingNamesProduct;   ///< the heading's "%s" takes the product name
+    int headingStyle;           ///< juce::Font style flags
+    Body body;
+    StrIdTable_t bodyText;      ///< for Body::text
+    bool languageList, progressBar, warningIcon;
+    Button ok, cancel;
+    Focus focus;
+    bool enlarged;              ///< 800 × 240 from here on, never smaller again
+
+    /** The screen that a status shows. */
+    static const Screen& forStatus (int status) noexcept;
+};
