@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev
-    # tests
-    googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick
+    cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev libsystemd-dev
+    # tests; logind's lock against sleep is tested on a private bus (dbus-daemon) with
+    # python3-dbusmock's logind
+    googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick dbus-daemon python3-dbusmock
     # the Debian package and its checkers
     dpkg-dev lintian appstream desktop-file-utils
     # fuzzing (scripts/fuzz.sh): clang with libFuzzer and its sanitizer runtimes

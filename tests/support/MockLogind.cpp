@@ -1,0 +1,92 @@
+#include "MockLogind.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+    constexpr int startTimeoutMs = 20000;
+    constexpr const char* logind = "org.freedesktop.login1";
+}
+
+MockLogind::MockLogind (const PrivateSystemBus& bus)
+{
+    // Debian's own interpreter, which has the mock among its packages, whatever else the PATH offers.
+    const juce::StringArray command { "/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind" };
+
+    running = bus.isRunning() && mock.start (command, 0)
+           && PrivateSystemBus::waitUntil ([] { return PrivateSystemBus::hasOwner (logind); }, startTimeoutMs);
+}
+
+MockLogind::~MockLogind()
+{
+    if (mock.isRunning())
+    {
+        mock.kill();
+        mock.waitForProcessToFinish (startTimeoutMs);
+    }
+}
+
+std::vector<MockLogind::Inhibitor> MockLogind::inhibitors() const
+{
+    std::string failure;
+    auto listed = listInhibitors (failure);
+
+    if (! listed)
+    {
+        ADD_FAILURE() << "ListInhibitors: " << failure;
+        return {};
+    }
+
+    return *listed;
+}
+
+bool MockLogind::waitUntilNoneHeld (int timeoutMs) const
+{
+    std::string failure;
+
+    return PrivateSystemBus::waitUntil ([&]
+    {
+        const auto listed = listInhibitors (failure);
+        return listed && listed->empty();
+    }, timeoutMs);
+}
+
+std::optional<std::vector<MockLogind::Inhibitor>> MockLogind::listInhibitors (std::string& failure) const
+{
+    const auto bus = PrivateSystemBus::connect();
+
+    if (bus == nullptr)
+    {
+        failure = "no connection to the bus";
+        return std::nullopt;
+    }
+
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    std::vector<Inhibitor> listed;
+
+    int r = sd_bus_call_method (bus.get(), logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                "ListInhibitors", &error, &reply, "");
+
+    if (r >= 0)
+        r = sd_bus_message_enter_container (reply, 'a', "(ssssuu)");
+
+    const char *what, *who, *why, *mode;
+    uint32_t uid, pid;
+
+    while (r > 0 && (r = sd_bus_message_read (reply, "(ssssuu)", &what, &who, &why, &mode, &uid, &pid)) > 0)
+        listed.push_back ({ what, who, why, mode });
+
+    if (r < 0)
+        failure = error.message != nullptr ? error.message : std::strerror (-r);
+
+    sd_bus_message_unref (reply);
+    sd_bus_error_free (&error);
+
+    if (r < 0)
+        return std::nullopt;
+
+    return listed;
+}
