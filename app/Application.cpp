@@ -18,7 +18,7 @@ Application::~Application() = default;
 //==============================================================================
 const juce::String Application::getApplicationName()
 {
-    return "ZIRIDU4VozediZedozor";
+    return KPX_PROGRAM_NAME;
 }
 
 const juce::String Application::getApplicationVersion()

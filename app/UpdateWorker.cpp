@@ -4,6 +4,9 @@
 #include "ProtocolCodes.h"
 
 #include <HidCtrl.h>
+#include <SleepInhibitor.h>
+
+#include <optional>
 
 namespace
 {
@@ -11,6 +14,10 @@ namespace
     constexpr int chunkSize = 62;
     constexpr int fastPauseMs = 1;
     constexpr int pollPauseMs = 100;
+
+    // Well inside the worker's stop limit: a bus that does not answer holds up neither the update
+    // nor a quit for long.
+    constexpr std::chrono::milliseconds inhibitTimeout { 500 };
 }
 
 //==============================================================================
@@ -21,6 +28,10 @@ void MainComponent::run()
     // What the last redraw request showed: while the worker only waits for the user, a thousand
     // requests a second would each redraw the same screen.
     int shownStatus = -1, shownArea = -1;
+
+    // From the confirmation until the worker ends, however it ends, the system neither sleeps
+    // nor shuts down under a controller that holds half a firmware.
+    std::optional<SleepInhibitor> sleepInhibitor;
 
     for (;;)
     {
@@ -35,6 +46,9 @@ void MainComponent::run()
         m_curArea = m_updKind;
 
         const int status = m_status;
+
+        if (status == STS_PREPARE && ! sleepInhibitor)
+            sleepInhibitor.emplace (KPX_PROGRAM_NAME, "Firmware is being written to the KPX-TLK4 controller", inhibitTimeout);
 
         if (stepExchanges (status))
         {
