@@ -1,14 +1,8 @@
 // The update engine against a simulated controller on a virtual HID device.
 
-#include <AlineButton.h>
 #include <HidCtrl.h>
-#include <MainComponent.h>
-#include <SimulatedController.h>
 
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LocaleEnvironment.h"
-#include "../support/UpdateFileBesideTests.h"
-#include <VirtualController.h>
+#include "../support/ComponentOnVirtualController.h"
 
 namespace
 {
@@ -17,7 +11,6 @@ namespace
     using FaultKind = SimulatedController::FaultKind;
 
     const juce::StringArray version105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "21" };
-    constexpr int runTimeoutMs = 90000;
 
     SimulatedController::Settings deviceWith (juce::uint32 word, const char* text = "1.00")
     {
@@ -33,42 +26,9 @@ namespace
     }
 
     //==============================================================================
-    class Engine : public testing::Test
+    class Engine : public ComponentOnVirtualController
     {
     protected:
-        void build (SimulatedController::Settings settings = deviceWith (0x01000000), bool plugIn = true)
-        {
-            device = std::make_unique<VirtualController> (settings);
-
-            if (plugIn)
-                device->plugIn();
-
-            component = std::make_unique<MainComponent>();
-            component->setSize (404, 126);
-        }
-
-        void TearDown() override
-        {
-            component.reset();
-            device.reset();
-        }
-
-        SimulatedController& controller() { return device->controller(); }
-
-        void press (AlineButton* button) { component->buttonClicked (button); }
-
-        bool waitUntil (std::function<bool()> done, int timeoutMs = runTimeoutMs)
-        {
-            return GuiTestEnvironment::pumpUntil (done, timeoutMs);
-        }
-
-        bool waitForStatus (int status) { return waitUntil ([&] { return component->m_status == status; }); }
-
-        bool waitForWorkerToEnd()
-        {
-            return waitUntil ([&] { return component->m_status != STS_IDLE && ! component->isThreadRunning(); });
-        }
-
         /** OK, and Start once the versions show; returns the status the worker ended on. */
         int runUpdate()
         {
@@ -103,11 +63,6 @@ namespace
 
             return ::testing::AssertionSuccess();
         }
-
-        LocaleEnvironment english { { nullptr, nullptr, nullptr, "en_US.UTF-8" } };
-        UpdateFileBesideTests updateFile;
-        std::unique_ptr<VirtualController> device;
-        std::unique_ptr<MainComponent> component;
     };
 
     //==============================================================================

@@ -1,13 +1,8 @@
 // From the user's confirmation until the worker ends, logind holds off sleep and shutdown.
 
-#include <AlineButton.h>
-#include <MainComponent.h>
-#include <VirtualController.h>
-
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LocaleEnvironment.h"
+#include "../support/ComponentOnVirtualController.h"
 #include "../support/MockLogind.h"
-#include "../support/UpdateFileBesideTests.h"
+#include "../support/ScopedEnvironmentVariable.h"
 #include "../support/UpdateToItsEnd.h"
 
 #include <optional>
@@ -19,13 +14,11 @@ namespace
     using FaultKind = SimulatedController::FaultKind;
 
     const juce::StringArray version105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "21" };
-    constexpr int runTimeoutMs = 90000;
     constexpr int releaseTimeoutMs = 2000;
 
-    //==============================================================================
-    /** The program with an update file beside it and a controller plugged in whose firmware has
-        the file's version: the shorter of the two updates. */
-    class Updater : public testing::Test
+    /** An update file, and a controller whose firmware has the file's version: the shorter of
+        the two updates. */
+    class ShortUpdate : public ComponentOnVirtualController
     {
     protected:
         void SetUp() override
@@ -34,27 +27,18 @@ namespace
 
             SimulatedController::Settings settings;
             settings.versionWord = 0x01050000;
-            device = std::make_unique<VirtualController> (settings);
-            device->plugIn();
-
-            component = std::make_unique<MainComponent>();
-            component->setSize (404, 126);
+            build (settings);
         }
+    };
 
-        void TearDown() override
-        {
-            component.reset();
-            device.reset();
-        }
-
-        void press (AlineButton* button) { component->buttonClicked (button); }
-
-        bool runUntil (const std::function<bool()>& done) { return GuiTestEnvironment::pumpUntil (done, runTimeoutMs); }
-
+    //==============================================================================
+    class SleepInhibition : public WithMockLogind<ShortUpdate>
+    {
+    protected:
         bool runToConfirmation()
         {
             press (component->m_pOkButton);
-            return runUntil ([&] { return component->m_status == STS_CONFIRM; });
+            return waitForStatus (STS_CONFIRM);
         }
 
         /** Confirms, and runs the message loop until the first block goes out. The loop then
@@ -66,38 +50,7 @@ namespace
                 return false;
 
             press (component->m_pOkButton);
-            return runUntil ([&] { return component->m_status == STS_SEND_DATA; });
-        }
-
-        bool waitForWorkerToEnd() { return runUntil ([&] { return ! component->isThreadRunning(); }); }
-
-        LocaleEnvironment english { { nullptr, nullptr, nullptr, "en_US.UTF-8" } };
-        UpdateFileBesideTests updateFile;
-        std::unique_ptr<VirtualController> device;
-        std::unique_ptr<MainComponent> component;
-    };
-
-    //==============================================================================
-    class SleepInhibition : public Updater
-    {
-    protected:
-        static void SetUpTestSuite()
-        {
-            bus = std::make_unique<PrivateSystemBus>();
-            logind = std::make_unique<MockLogind> (*bus);
-        }
-
-        static void TearDownTestSuite()
-        {
-            logind.reset();
-            bus.reset();
-        }
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (bus->isRunning()) << "dbus-daemon did not come up";
-            ASSERT_TRUE (logind->isRunning()) << "python3-dbusmock's logind did not come up";
-            Updater::SetUp();
+            return waitForStatus (STS_SEND_DATA);
         }
 
         void expectTheUpdatersLock()
@@ -109,9 +62,6 @@ namespace
             EXPECT_EQ (held[0].why, "Firmware is being written to the KPX-TLK4 controller");
             EXPECT_EQ (held[0].mode, "block");
         }
-
-        static inline std::unique_ptr<PrivateSystemBus> bus;
-        static inline std::unique_ptr<MockLogind> logind;
     };
 
     TEST_F (SleepInhibition, IsNotTakenBeforeTheConfirmationNorByCloseThere)
@@ -149,7 +99,7 @@ namespace
     TEST_P (UpdateEnding, LetsGoOfTheLockHeldWhileWriting)
     {
         if (GetParam().fault)
-            device->controller().addFault (*GetParam().fault);
+            controller().addFault (*GetParam().fault);
 
         ASSERT_TRUE (startWriting());
         expectTheUpdatersLock();
@@ -169,7 +119,7 @@ namespace
         EndingCase { "controller removed", std::nullopt, true, ERR_REMOVED }));
 
     //==============================================================================
-    class SleepInhibitionWithoutBus : public Updater
+    class SleepInhibitionWithoutBus : public ShortUpdate
     {
     protected:
         juce::File nowhere { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kpx-no-bus", {}, false) };

@@ -18,30 +18,7 @@ namespace
     constexpr int releaseTimeoutMs = 2000;
 
     //==============================================================================
-    class SleepInhibitorOnLogind : public testing::Test
-    {
-    protected:
-        static void SetUpTestSuite()
-        {
-            bus = std::make_unique<PrivateSystemBus>();
-            logind = std::make_unique<MockLogind> (*bus);
-        }
-
-        static void TearDownTestSuite()
-        {
-            logind.reset();
-            bus.reset();
-        }
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (bus->isRunning()) << "dbus-daemon did not come up";
-            ASSERT_TRUE (logind->isRunning()) << "python3-dbusmock's logind did not come up";
-        }
-
-        static inline std::unique_ptr<PrivateSystemBus> bus;
-        static inline std::unique_ptr<MockLogind> logind;
-    };
+    class SleepInhibitorOnLogind : public WithMockLogind<testing::Test> {};
 
     TEST_F (SleepInhibitorOnLogind, HoldsOneBlockingLockAgainstSleepShutdownAndIdleWhileItLives)
     {

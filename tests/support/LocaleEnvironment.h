@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdlib>
-#include <map>
-#include <optional>
-#include <string>
+#include "ScopedEnvironmentVariable.h"
 
 /** Sets the locale variables that the language preference is read from, for the length of a
     test, and puts back what the process had afterwards. Variables not given are unset. */
@@ -19,38 +16,13 @@ public:
     };
 
     explicit LocaleEnvironment (const Settings& s)
+        : language ("LANGUAGE", s.language),
+          lcAll ("LC_ALL", s.lcAll),
+          lcMessages ("LC_MESSAGES", s.lcMessages),
+          lang ("LANG", s.lang)
     {
-        set ("LANGUAGE", s.language);
-        set ("LC_ALL", s.lcAll);
-        set ("LC_MESSAGES", s.lcMessages);
-        set ("LANG", s.lang);
     }
-
-    ~LocaleEnvironment()
-    {
-        for (auto& [name, value] : saved)
-        {
-            if (value)
-                setenv (name.c_str(), value->c_str(), 1);
-            else
-                unsetenv (name.c_str());
-        }
-    }
-
-    LocaleEnvironment (const LocaleEnvironment&) = delete;
-    LocaleEnvironment& operator= (const LocaleEnvironment&) = delete;
 
 private:
-    void set (const char* name, const char* value)
-    {
-        const char* old = std::getenv (name);
-        saved[name] = old != nullptr ? std::optional<std::string> (old) : std::nullopt;
-
-        if (value != nullptr)
-            setenv (name, value, 1);
-        else
-            unsetenv (name);
-    }
-
-    std::map<std::string, std::optional<std::string>> saved;
+    ScopedEnvironmentVariable language, lcAll, lcMessages, lang;
 };

@@ -1,7 +1,5 @@
 #include "MockLogind.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 
 namespace
@@ -10,7 +8,7 @@ namespace
     constexpr const char* logind = "org.freedesktop.login1";
 }
 
-MockLogind::MockLogind (const PrivateSystemBus& bus)
+MockLogind::MockLogind()
 {
     // Debian's own interpreter, which has the mock among its packages, whatever else the PATH offers.
     const juce::StringArray command { "/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind" };

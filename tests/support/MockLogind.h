@@ -2,14 +2,15 @@
 
 #include "PrivateSystemBus.h"
 
-#include <optional>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 /**
-    logind as python-dbusmock's template plays it, on a private system bus. Its Inhibit hands out
-    one end of a pipe, and ListInhibitors lists every lock whose end is still open somewhere:
-    the mock drops a lock once it sees that end closed.
+    logind as python-dbusmock's template plays it, on a private system bus of its own. Its
+    Inhibit hands out one end of a pipe, and ListInhibitors lists every lock whose end is still
+    open somewhere: the mock drops a lock once it sees that end closed.
 */
 class MockLogind
 {
@@ -20,8 +21,8 @@ public:
         std::string what, who, why, mode;
     };
 
-    /** Starts the mock on the bus and waits until it owns logind's name there. */
-    explicit MockLogind (const PrivateSystemBus& bus);
+    /** Starts the bus and the mock, and waits until the mock owns logind's name there. */
+    MockLogind();
     ~MockLogind();
 
     bool isRunning() const noexcept { return running; }
@@ -35,9 +36,28 @@ public:
 private:
     std::optional<std::vector<Inhibitor>> listInhibitors (std::string& failure) const;
 
+    PrivateSystemBus bus;
     juce::ChildProcess mock;
     bool running = false;
 
     MockLogind (const MockLogind&) = delete;
     MockLogind& operator= (const MockLogind&) = delete;
+};
+
+/** A fixture whose suite shares one mock logind: started before the suite's first test, stopped
+    after its last. A test does not start unless the mock is up. */
+template <typename Fixture>
+class WithMockLogind : public Fixture
+{
+protected:
+    static void SetUpTestSuite() { logind = std::make_unique<MockLogind>(); }
+    static void TearDownTestSuite() { logind.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (logind->isRunning()) << "no dbus-daemon with python3-dbusmock's logind on it";
+        Fixture::SetUp();
+    }
+
+    static inline std::unique_ptr<MockLogind> logind;
 };
