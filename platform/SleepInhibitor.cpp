@@ -106,8 +106,10 @@ namespace
                 break;
             }
 
+            // A signal for another part of the program (a quit request) cuts the wait short; the
+            // deadline still holds.
             if (processed == 0)
-                if (const int r = sd_bus_wait (bus.get(), (uint64_t) left.count()); r < 0)
+                if (const int r = sd_bus_wait (bus.get(), (uint64_t) left.count()); r < 0 && r != -EINTR)
                     return failed ("wait for logind", r);
         }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -59,6 +62,29 @@ namespace
         const int fd;
     };
 
+    /** Runs an inhibitor with the test's own timeout; what it said on the standard error stream. */
+    std::string inhibitAndListen (bool& held)
+    {
+        testing::internal::CaptureStderr();
+        {
+            const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answerTimeout);
+            held = inhibitor.isHeld();
+        }
+        return testing::internal::GetCapturedStderr();
+    }
+
+    /** A folder of the test's own, for a bus socket that is or is not there. */
+    class NoLogind : public testing::Test
+    {
+    protected:
+        void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+        void TearDown() override { folder.deleteRecursively(); }
+
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kpx-no-logind", {}, false) };
+        juce::File socket { folder.getChildFile ("bus") };
+        std::string socketAddress { ("unix:path=" + socket.getFullPathName()).toStdString() };
+    };
+
     enum class Peer
     {
         nothing,        ///< no socket at the bus's address: no D-Bus on this machine
@@ -75,19 +101,10 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const UnavailableCase& c) { return os << c.story; }
 
-    class SleepInhibitorWithoutLogind : public testing::TestWithParam<UnavailableCase>
-    {
-    protected:
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kpx-no-logind", {}, false) };
-    };
+    class SleepInhibitorWithoutLogind : public NoLogind, public testing::WithParamInterface<UnavailableCase> {};
 
     TEST_P (SleepInhibitorWithoutLogind, HoldsNothingAndSaysSoInOneLine)
     {
-        ASSERT_TRUE (folder.createDirectory());
-        const auto socket = folder.getChildFile ("bus");
-
         std::unique_ptr<PrivateSystemBus> bus;
         std::unique_ptr<SilentSocket> silent;
         std::unique_ptr<ScopedEnvironmentVariable> address;
@@ -102,16 +119,11 @@ namespace
             if (GetParam().peer == Peer::silentSocket)
                 silent = std::make_unique<SilentSocket> (socket);
 
-            address = std::make_unique<ScopedEnvironmentVariable> ("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + socket.getFullPathName()).toStdString());
+            address = std::make_unique<ScopedEnvironmentVariable> ("DBUS_SYSTEM_BUS_ADDRESS", socketAddress);
         }
 
-        testing::internal::CaptureStderr();
         bool held = true;
-        {
-            const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answerTimeout);
-            held = inhibitor.isHeld();
-        }
-        const auto said = testing::internal::GetCapturedStderr();
+        const auto said = inhibitAndListen (held);
 
         EXPECT_FALSE (held);
         EXPECT_EQ (std::count (said.begin(), said.end(), '\n'), 1) << said;
@@ -124,4 +136,48 @@ namespace
         UnavailableCase { "nothing at the bus address", Peer::nothing, "connect to the system bus: No such file or directory" },
         UnavailableCase { "a bus without logind", Peer::busAlone, "Inhibit: " },
         UnavailableCase { "a bus that never answers", Peer::silentSocket, "no answer from logind within 300 ms" }));
+
+    //==============================================================================
+    /** A handler for a signal, installed as the program installs its quit signals' (restarting
+        what it interrupts where it can), and the one before put back afterwards. */
+    class ScopedSignalHandler
+    {
+    public:
+        explicit ScopedSignalHandler (int signalNumber)
+            : number (signalNumber)
+        {
+            struct sigaction action {};
+            action.sa_handler = [] (int) {};
+            action.sa_flags = SA_RESTART;
+            sigemptyset (&action.sa_mask);
+            sigaction (number, &action, &previous);
+        }
+
+        ~ScopedSignalHandler() { sigaction (number, &previous, nullptr); }
+
+    private:
+        const int number;
+        struct sigaction previous {};
+    };
+
+    TEST_F (NoLogind, ASignalWhileWaitingForLogindDoesNotCutTheWaitShort)
+    {
+        const SilentSocket silent (socket);
+        const ScopedEnvironmentVariable address ("DBUS_SYSTEM_BUS_ADDRESS", socketAddress);
+        const ScopedSignalHandler handler (SIGUSR1);
+
+        const auto waiting = pthread_self();
+        std::thread signaller ([waiting]
+        {
+            std::this_thread::sleep_for (answerTimeout / 3);
+            pthread_kill (waiting, SIGUSR1);
+        });
+
+        bool held = true;
+        const auto said = inhibitAndListen (held);
+        signaller.join();
+
+        EXPECT_FALSE (held);
+        EXPECT_NE (said.find ("no answer from logind within 300 ms"), std::string::npos) << said;
+    }
 }
