@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev
+    cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev libx11-dev
     # tests
     googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick
     # the Debian package and its checkers
