@@ -176,7 +176,15 @@ int main (int argc, char* argv[])
 
     for (auto& round : rounds)
     {
-        round.floorUsPerExchange = HandOffFloor::microsecondsPerExchange (floorSecondsPerRound, options->answerDelayMs);
+        const auto floor = HandOffFloor::microsecondsPerExchange (floorSecondsPerRound, options->answerDelayMs);
+
+        if (! floor)
+        {
+            std::fprintf (stderr, "bench-update: no exchange went through the hand-off without the program\n");
+            return 1;
+        }
+
+        round.floorUsPerExchange = *floor;
 
         if (! runUpdate (options->answerDelayMs, round))
             return 1;

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -18,24 +17,25 @@ namespace
     constexpr int pollSliceMs = 5;
     constexpr int answerWaitMs = 10000;
 
-    /** Both ends of the wire, closed on every way out. */
+    /** Both ends of the wire, closed on every way out; -1 if the wire could not be made. */
     struct Wire
     {
         Wire()
         {
             int ends[2];
 
-            if (::socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
-                throw std::runtime_error ("cannot make a socket pair");
-
-            host = ends[0];
-            device = ends[1];
+            if (::socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) == 0)
+            {
+                host = ends[0];
+                device = ends[1];
+            }
         }
 
         ~Wire()
         {
-            ::close (host);
-            ::close (device);
+            for (int fd : { host, device })
+                if (fd >= 0)
+                    ::close (fd);
         }
 
         int host = -1, device = -1;
@@ -59,9 +59,13 @@ namespace
     }
 }
 
-double HandOffFloor::microsecondsPerExchange (double seconds, int answerDelayMs)
+std::optional<double> HandOffFloor::microsecondsPerExchange (double seconds, int answerDelayMs)
 {
     Wire wire;
+
+    if (wire.host < 0)
+        return std::nullopt;
+
     juce::WaitableEvent answered;
     std::array<std::uint8_t, reportSize> answer {};
     std::atomic<bool> finished { false };
@@ -103,7 +107,7 @@ double HandOffFloor::microsecondsPerExchange (double seconds, int answerDelayMs)
     device.join();
 
     if (exchanges == 0)
-        throw std::runtime_error ("the hand-off made no exchange");
+        return std::nullopt;
 
     return juce::Time::highResolutionTicksToSeconds (elapsed) * 1e6 / (double) exchanges;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 /**
     The least an exchange with the controller can take on this machine: the program's hand-off
     without the program, as a reference measured beside it in the same run.
@@ -17,6 +19,7 @@
 namespace HandOffFloor
 {
     /** Runs exchanges for about the given time on the calling thread and two of its own, with
-        answers due answerDelayMs after each request's arrival; microseconds per exchange. */
-    double microsecondsPerExchange (double seconds, int answerDelayMs);
+        answers due answerDelayMs after each request's arrival; microseconds per exchange, or
+        nothing if no exchange went through. */
+    std::optional<double> microsecondsPerExchange (double seconds, int answerDelayMs);
 }
