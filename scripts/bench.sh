@@ -45,10 +45,10 @@ idle_cpu() {   # percent of one core over 5 s
 # Starts the program with a simulated controller, timed from the start to its first painted
 # window by the X server's own events; sets seconds, runner (the timer) and pid (the program).
 start_program() {
-    exec 3< <(exec "$first_paint" "Updater Program" umockdev-wrapper "$simulator" "$program" 2>/dev/null)
+    exec 3< <(exec "$first_paint" "Updater Program" umockdev-wrapper "$simulator" "$program")
     runner=$!
-    if ! read -r -t 60 seconds <&3; then
-        echo "the program showed no window" >&2
+    if ! read -r -t 70 seconds <&3; then
+        echo "the program showed no window; it ends at once while another copy of it runs" >&2
         exit 1
     fi
     exec 3<&-

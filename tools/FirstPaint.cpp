@@ -7,8 +7,9 @@
 //
 // Until the window is there it takes the window manager's part, so the display must have none
 // (the bare X server of a benchmark has none). Every top-level window is then mapped by this
-// tool on the program's request, after the tool has asked for the window's expose events: none
-// can come before it listens, as it could if the program mapped its window itself. The title is
+// tool on the program's request, after the tool has asked for the expose events of the window
+// and of the windows inside it: none can come before it listens, as it could if the program
+// mapped its window itself. The title is
 // looked at when the window is mapped and whenever it changes, since a program may name its
 // window only after showing it. The program writes to this tool's standard error; its standard
 // output carries the figure alone.
@@ -68,6 +69,34 @@ namespace
         bool exposed = false, titled = false;
     };
 
+    /** The windows the program has shown, and every window watched, by the one it belongs to. */
+    struct Watched
+    {
+        std::map<Window, TopLevel> topLevels;
+        std::map<Window, Window> topLevelOf;
+    };
+
+    /** Listens for the expose events of a window about to be shown and of the windows already
+        inside it: a program may paint its window through windows of its own within, and the
+        window itself is then never exposed. */
+    void watch (Display* display, Window window, Window topLevel, Watched& watched)
+    {
+        XSelectInput (display, window, window == topLevel ? ExposureMask | PropertyChangeMask : ExposureMask);
+        watched.topLevelOf[window] = topLevel;
+
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return;
+
+        for (unsigned int i = 0; i < count; ++i)
+            watch (display, children[i], topLevel, watched);
+
+        if (children != nullptr)
+            XFree (children);
+    }
+
     /** Starts the program with this tool's standard error as its standard output too. */
     pid_t start (char* argv[])
     {
@@ -119,20 +148,21 @@ namespace
         ended first or took too long. */
     double secondsToWindow (Display* display, pid_t program, const std::string& title, Clock::time_point started)
     {
-        std::map<Window, TopLevel> windows;
+        Watched watched;
         XEvent event;
 
         while (nextEvent (display, program, started + patience, event))
         {
-            const auto found = windows.find (event.xany.window);
+            const auto owner = watched.topLevelOf.find (event.xany.window);
+            TopLevel* shown = owner != watched.topLevelOf.end() ? &watched.topLevels[owner->second] : nullptr;
 
             switch (event.type)
             {
                 case MapRequest:
                 {
                     const auto window = event.xmaprequest.window;
-                    XSelectInput (display, window, ExposureMask | PropertyChangeMask);
-                    windows[window].titled = titleOf (display, window) == title;
+                    watch (display, window, window, watched);
+                    watched.topLevels[window].titled = titleOf (display, window) == title;
                     XMapWindow (display, window);
                     break;
                 }
@@ -147,20 +177,20 @@ namespace
                 }
 
                 case Expose:
-                    if (found != windows.end())
-                        found->second.exposed = true;
+                    if (shown != nullptr)
+                        shown->exposed = true;
                     break;
 
                 case PropertyNotify:
-                    if (found != windows.end() && event.xproperty.atom == XA_WM_NAME)
-                        found->second.titled = titleOf (display, found->first) == title;
+                    if (shown != nullptr && event.xproperty.atom == XA_WM_NAME)
+                        shown->titled = titleOf (display, owner->second) == title;
                     break;
 
                 default:
                     break;
             }
 
-            if (found != windows.end() && found->second.exposed && found->second.titled)
+            if (shown != nullptr && shown->exposed && shown->titled)
                 return std::chrono::duration<double> (Clock::now() - started).count();
         }
 
@@ -212,7 +242,11 @@ int main (int argc, char* argv[])
 
     if (seconds < 0)
     {
-        std::fprintf (stderr, "first-paint: no window titled \"%s\" was shown\n", argv[1]);
+        if (hasEnded (program))
+            std::fprintf (stderr, "first-paint: %s ended before it showed a window titled \"%s\"\n", argv[2], argv[1]);
+        else
+            std::fprintf (stderr, "first-paint: %s showed no window titled \"%s\" in %d s\n", argv[2], argv[1], (int) patience.count());
+
         kill (program, SIGTERM);
         exitStatusOf (program);
         return 1;
