@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the test suite in three builds: the whole suite in the plain build (build/),
-# and the suites labelled "concurrent" (main component and engine, HID layer, hidraw nodes, end to
-# end, fuzz inputs: the code that runs threads, moves device reports through buffers and drives
+# and the suites labelled "concurrent" (main component and engine, HID layer, hidraw nodes, simulated
+# controller, end to end, fuzz inputs: the code that runs threads, moves device reports through buffers and drives
 # whole updates) under AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/), and the same
 # but for the fuzz inputs under ThreadSanitizer (build-tsan/; label "threads-checked"). The look,
 # texts and arithmetic run on one thread and gain nothing from a sanitizer that the plain run does

@@ -28,7 +28,7 @@ namespace
 
 //==============================================================================
 SimulatedController::SimulatedController (int deviceFd, Settings s)
-    : fd (deviceFd), settings (s), flashImage (flashSize, 0xFF)
+    : fd (deviceFd), settings (s), pace (s.answerDelayMs), flashImage (flashSize, 0xFF)
 {
 }
 
@@ -69,6 +69,7 @@ void SimulatedController::stop()
 void SimulatedController::serve()
 {
     std::uint8_t buffer[512];
+    AnswerPace::sharpenTimerOfThisThread();
 
     while (running)
     {
@@ -103,6 +104,7 @@ void SimulatedController::serve()
 
 void SimulatedController::handle (const std::uint8_t* report)
 {
+    const auto arrival = AnswerPace::Clock::now();
     const auto kind = classify (report);
     std::array<std::uint8_t, 64> answer {};
     const Fault* fault = nullptr;
@@ -116,8 +118,9 @@ void SimulatedController::handle (const std::uint8_t* report)
         std::copy (report, report + reportSize, r.report.begin());
         log.push_back (r);
 
-        const int occurrence = (int) std::count_if (log.begin(), log.end(), [kind] (const Received& x) { return x.request == kind; });
-        fault = faultFor (kind, occurrence);
+        // Counted as they come: a count over the log would make each request cost more than the
+        // one before, and the simulator, not the program, the slow end of a long update.
+        fault = faultFor (kind, ++counts[(std::size_t) kind]);
 
         // A refused, lost or cut-off request changes nothing in the device.
         if (fault == nullptr || fault->kind == FaultKind::wrongEcho)
@@ -147,9 +150,7 @@ void SimulatedController::handle (const std::uint8_t* report)
 
     if (answers)
     {
-        if (settings.answerDelayMs > 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (settings.answerDelayMs));
-
+        pace.waitForAnswerTime (arrival);
         send (answer);
     }
 }
@@ -336,7 +337,7 @@ std::vector<SimulatedController::Received> SimulatedController::received() const
 int SimulatedController::count (Request kind) const
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return (int) std::count_if (log.begin(), log.end(), [kind] (const Received& r) { return r.request == kind; });
+    return counts[(std::size_t) kind];
 }
 
 int SimulatedController::acceptedBlocks() const
@@ -355,8 +356,5 @@ bool SimulatedController::waitFor (Request kind, int times, int timeoutMs) const
 {
     std::unique_lock<std::mutex> guard (lock);
 
-    return arrived.wait_for (guard, std::chrono::milliseconds (timeoutMs), [&]
-    {
-        return std::count_if (log.begin(), log.end(), [kind] (const Received& r) { return r.request == kind; }) >= times;
-    });
+    return arrived.wait_for (guard, std::chrono::milliseconds (timeoutMs), [&] { return counts[(std::size_t) kind] >= times; });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnswerPace.h"
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -15,8 +17,8 @@
     It serves one file descriptor: the device end of a virtual HID device (a socket pair) or the
     master of a pseudo-terminal that stands for a hidraw node. From it, it reads the program's
     output reports as the kernel receives them (report ID 0, then 64 bytes) and writes 64-byte
-    input reports back, from a thread of its own, optionally after a delay per report, as a
-    real device would.
+    input reports back, from a thread of its own, optionally each at the request's arrival plus a
+    delay, as a real device would.
 
     It keeps a flash image of its own. Data of a block is staged as it comes, checked against
     the block's sum, and goes into the flash only when the block is accepted, so the image holds
@@ -54,7 +56,7 @@ public:
         std::uint32_t versionWord = 0x01000000;
         std::array<std::uint8_t, 4> versionText { { '1', '.', '0', '0' } };
         int busyAnswersPerBlock = 0;    ///< verify polls answered "busy" before a block is accepted
-        int answerDelayMs = 0;          ///< pause before each answer
+        int answerDelayMs = 0;          ///< time from a request's arrival to its answer
     };
 
     /** One request as the device received it. */
@@ -112,6 +114,7 @@ private:
 
     const int fd;
     const Settings settings;
+    const AnswerPace pace;
     std::vector<Fault> faults;
     std::function<void()> onRemoval;
 
@@ -119,6 +122,7 @@ private:
     mutable std::condition_variable arrived;
     std::vector<std::uint8_t> flashImage;
     std::vector<Received> log;
+    std::array<int, (std::size_t) Request::unknown + 1> counts {};    // requests so far, by kind
     Block block;
     int accepted = 0, mismatches = 0;
 
