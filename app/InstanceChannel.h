@@ -3,20 +3,24 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
-#include <memory>
 
 /**
     Lets a second start of the program reach the running one. The framework refuses a second
     instance through its inter-process lock, but on Linux it does not tell the running instance;
-    this named pipe of the framework's does.
+    this channel does.
+
+    The running instance listens on a datagram socket in the abstract namespace, named after the
+    program and the user; the event loop watches it, so the running instance costs nothing while
+    nobody starts the program again. Only messages from the same user count.
 */
 class InstanceChannel
 {
 public:
-    InstanceChannel();
+    InstanceChannel() = default;
     ~InstanceChannel();
 
-    /** Starts listening, in the running instance; onAnotherStart is called on the message thread. */
+    /** Starts listening, in the running instance; onAnotherStart is called on the message
+        thread. Without a socket the program runs on, only without being brought forward. */
     void listen (const juce::String& appName, std::function<void()> onAnotherStart);
 
     /** Stops listening. */
@@ -26,8 +30,10 @@ public:
     static void askRunningInstanceToComeForward (const juce::String& appName);
 
 private:
-    class Listener;
-    std::unique_ptr<Listener> listener;
+    void receive();
+
+    int socketFd = -1;
+    std::function<void()> onAnotherStart;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceChannel)
 };
