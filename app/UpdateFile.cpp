@@ -78,17 +78,12 @@ int MainComponent::ParseUpdFile (const juce::File& file, int expectedSize, unsig
     if (! file.exists())
         return ERR_FILE_NOT_FOUND;
 
-    // The size is checked before anything is loaded, so that a large file with a fitting name
-    // is never read into memory.
-    if (file.getSize() != expectedSize)
-        return ERR_FILE_SIZE;
-
     juce::MemoryBlock contents;
+    const int loaded = m_checkedFile.load (file, expectedSize, contents);
 
-    if (! file.loadFileAsData (contents))
-        return ERR_FILE_LOAD;
+    if (loaded != 1)
+        return loaded;
 
-    // The file may have changed between the two looks: the contents' own size is checked again.
     const auto check = checkContents (static_cast<unsigned char*> (contents.getData()), contents.getSize(), expectedSize, m_crcTable);
 
     if (check.storedCrc)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev
+    cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev zlib1g-dev
     # tests
     googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick
     # fuzzing (scripts/fuzz.sh): clang with libFuzzer and its sanitizer runtimes

@@ -5,10 +5,15 @@
 #include <MainComponent.h>
 #include <SimulatedController.h>
 
+#include "../support/FileModesObeyed.h"
 #include "../support/GuiTestEnvironment.h"
 #include "../support/LocaleEnvironment.h"
 #include "../support/UpdateFileBesideTests.h"
 #include <VirtualController.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -306,19 +311,96 @@ namespace
         folder.deleteRecursively();
     }
 
-    TEST_F (Engine, TheUpdateFileDeletedAfterTheChecksIsE32)
+    //==============================================================================
+    // The update file changed once it has been checked: the bytes sent must be the checked ones.
+
+    const juce::StringArray otherFirmware105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "22" };
+
+    /** Puts other bytes into the checked file itself: the same inode, as cp over a file does. */
+    void overwriteInPlace (const juce::File& checked, const juce::File& other)
     {
-        const auto file = updateFile.make (version105);
+        const auto bytes = UpdateFileBesideTests::contentsOf (other);
+        const int fd = ::open (checked.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::write (fd, bytes.getData(), bytes.getSize()), (ssize_t) bytes.getSize());
+        ::close (fd);
+    }
+
+    struct ChangeCase
+    {
+        const char* story;
+        void (*change) (const juce::File& checked, const juce::File& other);
+    };
+
+    std::ostream& operator<< (std::ostream& os, const ChangeCase& c) { return os << c.story; }
+
+    const ChangeCase fileChanges[] = {
+        { "deleted", [] (const juce::File& checked, const juce::File&) { checked.deleteFile(); } },
+        { "cut short", [] (const juce::File& checked, const juce::File&) { ::truncate (checked.getFullPathName().toRawUTF8(), 0x100000); } },
+        { "overwritten in place", overwriteInPlace },
+        { "overwritten in place, its time kept", [] (const juce::File& checked, const juce::File& other)
+          {
+              // As cp -p does: only the bytes tell this file from the one checked.
+              struct stat before {};
+              ::stat (checked.getFullPathName().toRawUTF8(), &before);
+              overwriteInPlace (checked, other);
+              const timespec times[2] = { before.st_atim, before.st_mtim };
+              ::utimensat (AT_FDCWD, checked.getFullPathName().toRawUTF8(), times, 0);
+          } },
+        { "replaced by rename", [] (const juce::File& checked, const juce::File& other)
+          {
+              ::rename (other.getFullPathName().toRawUTF8(), checked.getFullPathName().toRawUTF8());
+          } },
+        { "made unreadable", [] (const juce::File& checked, const juce::File&) { ::chmod (checked.getFullPathName().toRawUTF8(), 0); } },
+    };
+
+    class ChangedUpdateFile : public Engine, public testing::WithParamInterface<ChangeCase>
+    {
+    protected:
+        // Root reads past a file's mode; the program's user does not.
+        FileModesObeyed asAUser;
+    };
+
+    TEST_P (ChangedUpdateFile, AfterTheChecksIsE32BeforeAnyFirmwareGoesOut)
+    {
+        const auto checked = updateFile.make (version105);
+        const auto other = updateFile.make (otherFirmware105, "kpxtlk4__v105.other");
         build();
 
         press (component->m_pOkButton);
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
-        file.deleteFile();
+        GetParam().change (checked, other);
         press (component->m_pOkButton);
 
         EXPECT_TRUE (waitForWorkerToEnd());
         EXPECT_EQ (component->m_status, ERR_FILE_OPEN);
         EXPECT_EQ (controller().count (Request::data), 0);
+        EXPECT_EQ (controller().count (Request::sum), 0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Ways, ChangedUpdateFile, testing::ValuesIn (fileChanges));
+
+    TEST_F (Engine, AFileCutShortWhileABlockGoesOutStopsBeforeTheNextBlocksFirstChunk)
+    {
+        const auto checked = updateFile.make (version105);
+
+        // An answer a millisecond: the first block takes seconds, time enough to cut the file.
+        auto settings = deviceWith (0x01050000);
+        settings.answerDelayMs = 1;
+        build (settings);
+
+        press (component->m_pOkButton);
+        ASSERT_TRUE (waitForStatus (STS_CONFIRM));
+        press (component->m_pOkButton);
+        ASSERT_TRUE (waitUntil ([&] { return controller().count (Request::data) > 0; }));
+        ::truncate (checked.getFullPathName().toRawUTF8(), 0x100000);
+
+        EXPECT_TRUE (waitForWorkerToEnd());
+        EXPECT_EQ (component->m_status, ERR_FILE_OPEN);
+        EXPECT_EQ (controller().acceptedBlocks(), 1);
+        EXPECT_EQ (controller().count (Request::address), 2);
+        EXPECT_EQ (controller().count (Request::data), 2115);
+        EXPECT_EQ (controller().count (Request::sum), 1);
     }
 
     //==============================================================================
