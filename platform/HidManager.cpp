@@ -3,6 +3,7 @@
 #include "CFArray.h"
 #include "CFNumber.h"
 #include "HidrawNodes.h"
+#include "NodesAwaitingAccess.h"
 #include "UdevHandles.h"
 #include "VirtualHidRegistry.h"
 
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <set>
@@ -106,6 +106,7 @@ namespace cf
         bool matches (CFDictionaryRef deviceProperties) const;
         void take (const std::string& syspath, int fd, CFMutableDictionaryRef props, bool announce);
         void takeNode (const HidrawNode& node, bool announce);
+        NodesAwaitingAccess& nodesAwaitingAccess();
         void handleUdevEvent();
         void handleVirtualEvents();
         void deviceGone (HidDevice* device);
@@ -123,6 +124,7 @@ namespace cf
         udev_handles::Monitor monitor;
         int virtualWakeFd = -1;
         std::shared_ptr<Watch> watch;
+        std::unique_ptr<NodesAwaitingAccess> awaitingAccess;   ///< while scheduled, made when first needed
     };
 }
 
@@ -314,16 +316,37 @@ void cf::HidManager::takeNode (const HidrawNode& node, bool announce)
         return;
     }
 
-    const int fd = ::open (node.devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = openHidrawNode (node);
 
     if (fd < 0)
     {
-        reportUnopenableNode (node, errno);
+        const int error = errno;
+
+        // A controller plugged in while we run may be handed to the user a moment after its
+        // node appears: its open is tried again for a while before it counts as refused.
+        if (announce && node.vendorId == ruledVendorId && NodesAwaitingAccess::mayBeGrantedSoon (error))
+            nodesAwaitingAccess().add (node, error);
+        else
+            reportUnopenableNode (node, error);
+
         CFRelease (props);
         return;
     }
 
     take (node.syspath, fd, props, announce);
+}
+
+NodesAwaitingAccess& cf::HidManager::nodesAwaitingAccess()
+{
+    if (awaitingAccess == nullptr)
+        awaitingAccess = std::make_unique<NodesAwaitingAccess> (
+            [this] (const HidrawNode& node, int fd)
+            {
+                take (node.syspath, fd, propertiesOf (node.vendorId, node.productId, node.versionNumber, node.locationId), true);
+            },
+            reportUnopenableNode);
+
+    return *awaitingAccess;
 }
 
 bool cf::HidManager::open()
@@ -424,6 +447,7 @@ void cf::HidManager::unschedule()
     scheduled = false;
     watch->owner = nullptr;
     watch.reset();
+    awaitingAccess.reset();
 
     if (monitor != nullptr)
         juce::LinuxEventLoop::unregisterFdCallback (udev_monitor_get_fd (monitor.get()));
@@ -449,6 +473,9 @@ void cf::HidManager::handleUdevEvent()
     }
     else if (action != nullptr && std::strcmp (action, "remove") == 0)
     {
+        if (awaitingAccess != nullptr)
+            awaitingAccess->remove (syspath);
+
         for (auto* d : devices)
         {
             if (d->syspath == syspath)

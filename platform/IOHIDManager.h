@@ -59,7 +59,9 @@ IOHIDManagerRef IOHIDManagerCreate (CFAllocatorRef allocator, IOOptionBits optio
 void IOHIDManagerSetDeviceMatchingMultiple (IOHIDManagerRef manager, CFArrayRef multiple);
 
 /** Opens every matched node, those present and those that arrive later. A node that exists but
-    cannot be opened is left out, and said once on the standard error stream. */
+    cannot be opened is left out, and said once on the standard error stream; a controller's
+    node that arrives later and is refused for want of access is first tried again for up to
+    two seconds, as the seat's access may follow the node's arrival. */
 IOReturn IOHIDManagerOpen (IOHIDManagerRef manager, IOOptionBits options);
 
 /** Closes every node the manager opened and stops watching for arrivals. */
