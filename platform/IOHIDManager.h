@@ -18,6 +18,7 @@ enum : IOReturn
     kIOReturnError = (int) 0xE00002BC,
     kIOReturnBadArgument = (int) 0xE00002C2,
     kIOReturnNotOpen = (int) 0xE00002CD,
+    kIOReturnTimeout = (int) 0xE00002D6,
     kIOReturnNotAttached = (int) 0xE00002D9
 };
 
@@ -91,7 +92,9 @@ void IOHIDDeviceRegisterInputReportCallback (IOHIDDeviceRef device, UInt8* repor
 void IOHIDDeviceScheduleWithRunLoop (IOHIDDeviceRef device, CFRunLoopRef runLoop, CFStringRef runLoopMode);
 void IOHIDDeviceUnscheduleFromRunLoop (IOHIDDeviceRef device, CFRunLoopRef runLoop, CFStringRef runLoopMode);
 
-/** Sends one report and returns once it went out whole; kIOReturnSuccess then. Safe to call from
-    any thread, also while the device is being removed: the call then fails. */
+/** Sends one report and returns once it went out whole; kIOReturnSuccess then. A report that is
+    not out within two seconds gives kIOReturnTimeout, and goes on alone. Safe to call from any
+    thread, also while the device is being removed: the call then fails, and removal and closing
+    never wait for a report under way. */
 IOReturn IOHIDDeviceSetReport (IOHIDDeviceRef device, IOHIDReportType reportType, CFIndex reportID,
                                const UInt8* report, CFIndex reportLength);

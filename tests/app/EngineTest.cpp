@@ -564,4 +564,80 @@ namespace
         EXPECT_EQ (component->m_status, ERR_NOT_CONNECTED);
         EXPECT_FALSE (component->isThreadRunning());
     }
+
+    //==============================================================================
+    // A controller that stops reading its output reports while firmware goes in: its next report
+    // cannot be written, and every way out still ends in order, within the 5 s that stopping the
+    // worker may take before the framework ends it by force.
+
+    constexpr juce::uint32 stopLimitMs = 5000;
+
+    struct StallCase
+    {
+        int status;         ///< the status whose report cannot be written
+        Request lastRead;   ///< the last request the controller reads, and answers
+        int occurrence;
+    };
+
+    std::ostream& operator<< (std::ostream& os, const StallCase& c) { return os << "status " << c.status; }
+
+    class StalledController : public Engine, public testing::WithParamInterface<StallCase>
+    {
+    protected:
+        /** Starts an update and runs it until the controller has read its last report. */
+        void runUntilTheStall()
+        {
+            updateFile.make (version105);
+            build (deviceWith (0x01050000));
+            controller().addFault ({ GetParam().lastRead, GetParam().occurrence, FaultKind::stopsReading });
+
+            press (component->m_pOkButton);
+            ASSERT_TRUE (waitForStatus (STS_CONFIRM));
+            press (component->m_pOkButton);
+            ASSERT_TRUE (waitUntil ([&] { return controller().count (GetParam().lastRead) == GetParam().occurrence; }));
+            ASSERT_TRUE (waitForStatus (GetParam().status));
+        }
+    };
+
+    TEST_P (StalledController, ARemovalStopsTheWorkerWithE37WithinTheStopLimit)
+    {
+        ASSERT_NO_FATAL_FAILURE (runUntilTheStall());
+
+        // The worker's report is still on its way to the full wire when the cable goes.
+        GuiTestEnvironment::pump (200);
+        const auto unplugged = juce::Time::getMillisecondCounter();
+        device->unplug();
+
+        EXPECT_TRUE (waitUntil ([&] { return ! component->isThreadRunning(); }, (int) stopLimitMs));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - unplugged, stopLimitMs);
+        GuiTestEnvironment::pump (50);
+        EXPECT_EQ (component->m_status, ERR_REMOVED);
+        EXPECT_EQ (component->getWidth(), 800);
+    }
+
+    TEST_P (StalledController, TheExchangeRunsOutWithE36AndCloseOnTheFailureScreenStopsEverything)
+    {
+        ASSERT_NO_FATAL_FAILURE (runUntilTheStall());
+
+        // The report is never written: the exchange waits its 10 s for an answer that cannot come.
+        EXPECT_TRUE (waitForWorkerToEnd());
+        GuiTestEnvironment::pump (50);
+        EXPECT_EQ (component->m_status, ERR_TIMEOUT);
+        ASSERT_TRUE (component->m_pCancelButton->isVisible());
+
+        press (component->m_pCancelButton);
+        EXPECT_FALSE (component->isThreadRunning());
+
+        // Letting go of the controller does not wait for the report that is still stuck.
+        const auto closing = juce::Time::getMillisecondCounter();
+        component.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closing, stopLimitMs);
+        EXPECT_EQ (controller().count (Request::finish), 0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Statuses, StalledController, testing::Values (
+        StallCase { STS_SET_ADDR,  Request::verify,  1 },      // block 1 accepted; block 2 is announced
+        StallCase { STS_SEND_DATA, Request::address, 1 },
+        StallCase { STS_SEND_SUM,  Request::data,    2115 },
+        StallCase { STS_VERIFY,    Request::sum,     1 }));
 }
