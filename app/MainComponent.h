@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedUpdateFile.h"
 #include "ProgressRelay.h"
 #include "ScreenTable.h"
 #include "UpdArea.h"
@@ -181,6 +182,7 @@ private:
     juce::CriticalSection m_recvLock;       ///< guards m_recvBuf between the report callback and the worker
     unsigned char m_answer[64] {};          ///< the worker's copy of the answer it waited for
     std::atomic<bool> m_hidCtrlReleaseDue { false };
+    CheckedUpdateFile m_checkedFile;        ///< what the checks read; every block is read through it
 
     // The worker's own position in the update; touched by the worker thread only.
     int m_pause = 1;

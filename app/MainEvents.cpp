@@ -69,6 +69,10 @@ void MainComponent::sendRebootReport()
 
     buildRequest (TGT_SYSTEM, CMD_REBOOT);
     SendDataAndWaitResponseForReboot();
+
+    // The worker may be waiting for the lock with its next request built in its mind: it is
+    // told to stop before the lock goes, so that it sends nothing after the reboot.
+    signalThreadShouldExit();
 }
 
 void MainComponent::runQuitSequence()

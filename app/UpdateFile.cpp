@@ -81,47 +81,27 @@ int MainComponent::ParseUpdFile (const juce::File& file, int expectedSize, unsig
     if (! file.exists())
         return ERR_FILE_NOT_FOUND;
 
-    // The size is checked before anything is loaded, so that a large file with a fitting name
-    // is never read into memory.
-    if (file.getSize() != expectedSize)
-        return ERR_FILE_SIZE;
-
     juce::MemoryBlock contents;
+    const int loaded = m_checkedFile.load (file, expectedSize, contents);
 
-    if (! file.loadFileAsData (contents))
-        return ERR_FILE_LOAD;
+    if (loaded != 1)
+        return loaded;
 
-    // The file may have changed between the two looks.
-    if ((juce::int64) contents.getSize() != expectedSize || expectedSize < versionWordOffset + 4)
-        return ERR_FILE_SIZE;
+    const auto check = checkContents (static_cast<unsigned char*> (contents.getData()), contents.getSize(), expectedSize, m_crcTable);
 
-    auto* bytes = static_cast<unsigned char*> (contents.getData());
-    const long n = expectedSize - 2;
-
-    m_fileCrc = (unsigned short) (bytes[n] | bytes[n + 1] << 8);
-    m_scrambled = false;
-
-    if (CalcCRC (bytes, n) != m_fileCrc)
+    if (check.storedCrc)
     {
-        Descramble (bytes, n / 2, m_fileCrc, m_crcTable);
-
-        if (CalcCRC (bytes, n) != m_fileCrc)
-            return ERR_FILE_CRC;
-
-        m_scrambled = true;
+        m_fileCrc = *check.storedCrc;
+        m_scrambled = check.scrambled;
     }
 
-    *sysVer = readBigEndian32 (bytes + versionWordOffset);
+    if (check.versionWord)
+        *sysVer = *check.versionWord;
 
-    if (! versionWordInRange (bytes + versionWordOffset))
-        return ERR_FILE_VERSION;
+    if (check.versionText)
+        version = *check.versionText;
 
-    version = versionText (bytes + versionTextOffset);
-
-    if (! CheckSysVer (version))
-        return ERR_FILE_VERSION;
-
-    return 1;
+    return check.result;
 }
 
 bool MainComponent::CheckSysVer (juce::String& text)

@@ -75,4 +75,42 @@ namespace UpdateFileFormat
         auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
         return text.length() >= 4 && isDigit (text[0]) && text[1] == '.' && isDigit (text[2]) && isDigit (text[3]);
     }
+
+    ContentsCheck checkContents (unsigned char* bytes, size_t size, int expectedSize, const juce::uint64* crc32Table)
+    {
+        ContentsCheck check;
+
+        // The version word must lie inside what is there, whatever size the caller expects.
+        if ((juce::int64) size != expectedSize || expectedSize < versionWordOffset + 4)
+            return check;
+
+        const long n = expectedSize - 2;
+        const auto storedCrc = (unsigned short) (bytes[n] | bytes[n + 1] << 8);
+        check.storedCrc = storedCrc;
+
+        if (crc16 (bytes, n) != storedCrc)
+        {
+            applyScrambleMask (bytes, n / 2, scrambleMask (storedCrc, crc32Table));
+
+            if (crc16 (bytes, n) != storedCrc)
+            {
+                check.result = ERR_FILE_CRC;
+                return check;
+            }
+
+            check.scrambled = true;
+        }
+
+        check.versionWord = readBigEndian32 (bytes + versionWordOffset);
+
+        if (! versionWordInRange (bytes + versionWordOffset))
+        {
+            check.result = ERR_FILE_VERSION;
+            return check;
+        }
+
+        check.versionText = versionText (bytes + versionTextOffset);
+        check.result = isVersionText (*check.versionText) ? 1 : ERR_FILE_VERSION;
+        return check;
+    }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ProtocolCodes.h"
+#include "UpdateStatus.h"
 
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 /**
     The layout of the update file and the arithmetic that protects it, on bytes alone: no I/O.
@@ -55,4 +58,22 @@ namespace UpdateFileFormat
 
     /** True for digit, ".", digit, digit (characters after the fourth are not looked at). */
     bool isVersionText (const juce::String& text) noexcept;
+
+    //==============================================================================
+    /** What the checks of a loaded update file found, as far as they got: a field is empty when
+        the check that reads it was not reached. */
+    struct ContentsCheck
+    {
+        int result = ERR_FILE_SIZE;                 ///< 1, or ERR_FILE_SIZE, ERR_FILE_CRC or ERR_FILE_VERSION
+        std::optional<unsigned short> storedCrc;    ///< the CRC trailer, as stored
+        bool scrambled = false;
+        std::optional<unsigned int> versionWord;    ///< read once the CRC has matched, in bounds or not
+        std::optional<juce::String> versionText;    ///< read once the version word is in bounds
+    };
+
+    /** Checks the loaded contents of an update file in the order the program does: size
+        against the expected size, CRC trailer (descrambling the bytes in place when the plain
+        contents do not match it), version word bounds, version text. Stops at the first
+        failure. crc32Table is the table of fillCrc32Table. */
+    ContentsCheck checkContents (unsigned char* bytes, size_t size, int expectedSize, const juce::uint64* crc32Table);
 }

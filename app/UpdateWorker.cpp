@@ -232,22 +232,18 @@ void MainComponent::announceBlock()
 void MainComponent::sendBlock()
 {
     const auto& area = m_updArea[m_updKind];
-    std::unique_ptr<juce::FileInputStream> stream (area.file.createInputStream());
+    const int remaining = (int) (area.size - m_alreadySentDataSize);
+    const int b = std::max (0, std::min (remaining, blockSize));
+    std::vector<unsigned char> block ((size_t) b, 0);
 
-    if (stream == nullptr)
+    // Only bytes that passed the checks go into the controller: a block that cannot be read
+    // whole from the very file that was checked, unchanged, ends the update before its first
+    // chunk, where zeros or another firmware's bytes would be accepted by their sums.
+    if (! m_checkedFile.readBlock (area.offset + m_readOffset, block.data(), block.size()))
     {
         m_status.store (ERR_FILE_OPEN);
         return;
     }
-
-    const int remaining = (int) (area.size - m_alreadySentDataSize);
-    const int b = std::max (0, std::min (remaining, blockSize));
-
-    // A short read leaves the rest of the block zero.
-    std::vector<unsigned char> block ((size_t) b, 0);
-    stream->setPosition (area.offset + m_readOffset);
-    stream->read (block.data(), b);
-    stream.reset();
 
     if (m_scrambled && b / 2 > 0)
         Descramble (block.data(), b / 2, m_fileCrc, m_crcTable);

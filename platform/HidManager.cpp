@@ -3,6 +3,8 @@
 #include "CFArray.h"
 #include "CFNumber.h"
 #include "HidrawNodes.h"
+#include "NodesAwaitingAccess.h"
+#include "ReportWriter.h"
 #include "UdevHandles.h"
 #include "VirtualHidRegistry.h"
 
@@ -11,11 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <mutex>
 #include <poll.h>
 #include <set>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace cf
@@ -24,24 +23,6 @@ namespace cf
     {
     public:
         RunLoop() : Object (runLoopTypeId) {}
-    };
-
-    /** An open node as the writer on the worker thread and the message thread share it: the
-        descriptor is closed under the lock, so a write under way finishes or fails cleanly. */
-    struct NodeIo
-    {
-        std::mutex lock;
-        int fd = -1;
-
-        void close()
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-
-            if (fd >= 0)
-                ::close (fd);
-
-            fd = -1;
-        }
     };
 
     /** Lets a descriptor callback that the event loop has already picked up for this pass find
@@ -55,9 +36,8 @@ namespace cf
     {
     public:
         HidDevice (HidManager& m, const std::string& path, int fd, CFMutableDictionaryRef props)
-            : Object (hidDeviceTypeId), manager (&m), syspath (path), properties (props)
+            : Object (hidDeviceTypeId), manager (&m), syspath (path), properties (props), io (std::make_shared<ReportWriter> (fd))
         {
-            io->fd = fd;
         }
 
         ~HidDevice() override
@@ -74,7 +54,7 @@ namespace cf
         HidManager* manager;            ///< null once the manager let go of the device
         const std::string syspath;
         const CFMutableDictionaryRef properties;
-        const std::shared_ptr<NodeIo> io = std::make_shared<NodeIo>();
+        const std::shared_ptr<ReportWriter> io;     ///< shared with a report being written
         std::shared_ptr<Watch> watch;
 
         IOHIDCallback removalCallback = nullptr;
@@ -106,6 +86,7 @@ namespace cf
         bool matches (CFDictionaryRef deviceProperties) const;
         void take (const std::string& syspath, int fd, CFMutableDictionaryRef props, bool announce);
         void takeNode (const HidrawNode& node, bool announce);
+        NodesAwaitingAccess& nodesAwaitingAccess();
         void handleUdevEvent();
         void handleVirtualEvents();
         void deviceGone (HidDevice* device);
@@ -123,13 +104,17 @@ namespace cf
         udev_handles::Monitor monitor;
         int virtualWakeFd = -1;
         std::shared_ptr<Watch> watch;
+        std::unique_ptr<NodesAwaitingAccess> awaitingAccess;   ///< while scheduled, made when first needed
     };
 }
 
 namespace
 {
     constexpr CFIndex maximumReport = 64;
-    constexpr int writeTimeoutMs = 1000;
+    // Far above the millisecond a report takes on the wire, and the moment a busy machine may
+    // take to hand it to the writer's thread; well below the 5 s within which the worker must be
+    // able to stop.
+    constexpr std::chrono::milliseconds sendTimeout { 2000 };
 
     cf::HidDevice* deviceOf (IOHIDDeviceRef ref) { return cf::objectOfType<cf::HidDevice> (ref, cf::hidDeviceTypeId) != nullptr ? ref : nullptr; }
     cf::HidManager* managerOf (IOHIDManagerRef ref) { return cf::objectOfType<cf::HidManager> (ref, cf::hidManagerTypeId) != nullptr ? ref : nullptr; }
@@ -190,7 +175,7 @@ namespace
 //==============================================================================
 void cf::HidDevice::startWatching()
 {
-    if (watch != nullptr || io->fd < 0)
+    if (watch != nullptr || io->descriptor() < 0)
         return;
 
     watch = std::make_shared<Watch>();
@@ -198,7 +183,7 @@ void cf::HidDevice::startWatching()
     auto token = watch;
 
     // The loop calls this for any event on the node, hang-up and error included.
-    juce::LinuxEventLoop::registerFdCallback (io->fd, [token] (int)
+    juce::LinuxEventLoop::registerFdCallback (io->descriptor(), [token] (int)
     {
         if (auto* device = static_cast<HidDevice*> (token->owner))
             device->readReport();
@@ -212,21 +197,22 @@ void cf::HidDevice::stopWatching()
 
     watch->owner = nullptr;
     watch.reset();
-    juce::LinuxEventLoop::unregisterFdCallback (io->fd);
+    juce::LinuxEventLoop::unregisterFdCallback (io->descriptor());
 }
 
 void cf::HidDevice::readReport()
 {
     // A node without numbered reports gives one whole report per read, from byte 0.
     UInt8 report[maximumReport];
-    pollfd p { io->fd, POLLIN, 0 };
+    const int fd = io->descriptor();
+    pollfd p { fd, POLLIN, 0 };
     ::poll (&p, 1, 0);
 
     bool failed = (p.revents & (POLLERR | POLLNVAL)) != 0;
 
     if ((p.revents & POLLIN) != 0)
     {
-        const auto n = ::read (io->fd, report, sizeof (report));
+        const auto n = ::read (fd, report, sizeof (report));
 
         if (n > 0)
         {
@@ -314,16 +300,37 @@ void cf::HidManager::takeNode (const HidrawNode& node, bool announce)
         return;
     }
 
-    const int fd = ::open (node.devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = openHidrawNode (node);
 
     if (fd < 0)
     {
-        reportUnopenableNode (node, errno);
+        const int error = errno;
+
+        // A controller plugged in while we run may be handed to the user a moment after its
+        // node appears: its open is tried again for a while before it counts as refused.
+        if (announce && node.vendorId == ruledVendorId && NodesAwaitingAccess::mayBeGrantedSoon (error))
+            nodesAwaitingAccess().add (node, error);
+        else
+            reportUnopenableNode (node, error);
+
         CFRelease (props);
         return;
     }
 
     take (node.syspath, fd, props, announce);
+}
+
+NodesAwaitingAccess& cf::HidManager::nodesAwaitingAccess()
+{
+    if (awaitingAccess == nullptr)
+        awaitingAccess = std::make_unique<NodesAwaitingAccess> (
+            [this] (const HidrawNode& node, int fd)
+            {
+                take (node.syspath, fd, propertiesOf (node.vendorId, node.productId, node.versionNumber, node.locationId), true);
+            },
+            reportUnopenableNode);
+
+    return *awaitingAccess;
 }
 
 bool cf::HidManager::open()
@@ -424,6 +431,7 @@ void cf::HidManager::unschedule()
     scheduled = false;
     watch->owner = nullptr;
     watch.reset();
+    awaitingAccess.reset();
 
     if (monitor != nullptr)
         juce::LinuxEventLoop::unregisterFdCallback (udev_monitor_get_fd (monitor.get()));
@@ -449,6 +457,9 @@ void cf::HidManager::handleUdevEvent()
     }
     else if (action != nullptr && std::strcmp (action, "remove") == 0)
     {
+        if (awaitingAccess != nullptr)
+            awaitingAccess->remove (syspath);
+
         for (auto* d : devices)
         {
             if (d->syspath == syspath)
@@ -645,29 +656,15 @@ IOReturn IOHIDDeviceSetReport (IOHIDDeviceRef device, IOHIDReportType, CFIndex r
     bytes[0] = (UInt8) reportID;
     std::memcpy (bytes.data() + 1, report, (size_t) reportLength);
 
-    auto io = d->io;
-    const std::lock_guard<std::mutex> guard (io->lock);
-
-    if (io->fd < 0)
-        return kIOReturnNotAttached;
-
-    for (;;)
+    // The worker sends here and must stay free to stop: a report that the device does not take
+    // in time fails, and the exchange then runs out as the protocol says.
+    switch (d->io->write (bytes.data(), bytes.size(), sendTimeout))
     {
-        // A virtual device's node is a socket, whose peer may have hung up: no SIGPIPE then.
-        auto n = ::send (io->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-
-        if (n < 0 && errno == ENOTSOCK)
-            n = ::write (io->fd, bytes.data(), bytes.size());
-
-        if (n == (ssize_t) bytes.size())
-            return kIOReturnSuccess;
-
-        if (n >= 0 || (errno != EAGAIN && errno != EINTR))
-            return kIOReturnError;
-
-        pollfd p { io->fd, POLLOUT, 0 };
-
-        if (::poll (&p, 1, writeTimeoutMs) <= 0 || (p.revents & POLLOUT) == 0)
-            return kIOReturnError;
+        case ReportWriter::Outcome::written:  return kIOReturnSuccess;
+        case ReportWriter::Outcome::timedOut: return kIOReturnTimeout;
+        case ReportWriter::Outcome::closed:   return kIOReturnNotAttached;
+        case ReportWriter::Outcome::failed:   break;
     }
+
+    return kIOReturnError;
 }

@@ -3,6 +3,7 @@
 #include "UdevHandles.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sstream>
 
 namespace
@@ -81,6 +82,11 @@ std::optional<HidrawNode> describeHidrawNode (udev_device* hidraw)
     }
 
     return node;
+}
+
+int openHidrawNode (const HidrawNode& node)
+{
+    return ::open (node.devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
 std::vector<HidrawNode> listHidrawNodes (udev* context)

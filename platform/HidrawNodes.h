@@ -18,6 +18,10 @@ struct HidrawNode
 /** The node behind a udev device of the hidraw subsystem; nothing when it has no device node. */
 std::optional<HidrawNode> describeHidrawNode (udev_device* hidraw);
 
+/** Opens the node for reports: reading and writing, not blocking. The descriptor, or -1 with
+    errno set. */
+int openHidrawNode (const HidrawNode& node);
+
 /** Every hidraw node of the system, in udev's order. */
 std::vector<HidrawNode> listHidrawNodes (udev* context);
 

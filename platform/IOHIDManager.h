@@ -18,6 +18,7 @@ enum : IOReturn
     kIOReturnError = (int) 0xE00002BC,
     kIOReturnBadArgument = (int) 0xE00002C2,
     kIOReturnNotOpen = (int) 0xE00002CD,
+    kIOReturnTimeout = (int) 0xE00002D6,
     kIOReturnNotAttached = (int) 0xE00002D9
 };
 
@@ -59,7 +60,9 @@ IOHIDManagerRef IOHIDManagerCreate (CFAllocatorRef allocator, IOOptionBits optio
 void IOHIDManagerSetDeviceMatchingMultiple (IOHIDManagerRef manager, CFArrayRef multiple);
 
 /** Opens every matched node, those present and those that arrive later. A node that exists but
-    cannot be opened is left out, and said once on the standard error stream. */
+    cannot be opened is left out, and said once on the standard error stream; a controller's
+    node that arrives later and is refused for want of access is first tried again for up to
+    two seconds, as the seat's access may follow the node's arrival. */
 IOReturn IOHIDManagerOpen (IOHIDManagerRef manager, IOOptionBits options);
 
 /** Closes every node the manager opened and stops watching for arrivals. */
@@ -89,7 +92,9 @@ void IOHIDDeviceRegisterInputReportCallback (IOHIDDeviceRef device, UInt8* repor
 void IOHIDDeviceScheduleWithRunLoop (IOHIDDeviceRef device, CFRunLoopRef runLoop, CFStringRef runLoopMode);
 void IOHIDDeviceUnscheduleFromRunLoop (IOHIDDeviceRef device, CFRunLoopRef runLoop, CFStringRef runLoopMode);
 
-/** Sends one report and returns once it went out whole; kIOReturnSuccess then. Safe to call from
-    any thread, also while the device is being removed: the call then fails. */
+/** Sends one report and returns once it went out whole; kIOReturnSuccess then. A report that is
+    not out within two seconds gives kIOReturnTimeout, and goes on alone. Safe to call from any
+    thread, also while the device is being removed: the call then fails, and removal and closing
+    never wait for a report under way. */
 IOReturn IOHIDDeviceSetReport (IOHIDDeviceRef device, IOHIDReportType reportType, CFIndex reportID,
                                const UInt8* report, CFIndex reportLength);

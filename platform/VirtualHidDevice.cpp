@@ -223,6 +223,22 @@ bool VirtualHidDevice::sendInputReport (const std::uint8_t* report, std::size_t 
     return fd >= 0 && ::send (fd, report, length, MSG_NOSIGNAL | MSG_DONTWAIT) == (ssize_t) length;
 }
 
+void VirtualHidDevice::stopTakingOutputReports()
+{
+    const std::lock_guard<std::mutex> guard (impl->lock);
+
+    if (! impl->attached)
+        return;
+
+    // Reports that nobody reads, sent on the node's own end until there is no room: the node is
+    // one socket, so every duplicate of it then finds the wire full.
+    const std::uint8_t unread[65] {};
+
+    while (::send (impl->nodeEnd, unread, sizeof (unread), MSG_DONTWAIT | MSG_NOSIGNAL) == (ssize_t) sizeof (unread))
+    {
+    }
+}
+
 std::size_t VirtualHidDevice::receiveOutputReport (std::uint8_t* buffer, std::size_t size, int timeoutMs)
 {
     const int fd = deviceFd();

@@ -45,6 +45,11 @@ public:
         the wire holds only a few reports). */
     bool sendInputReport (const std::uint8_t* report, std::size_t length);
 
+    /** The device stops taking output reports, as one that no longer reads its OUT endpoint:
+        the wire fills up, and a write to the node then waits until the device takes it (never)
+        or goes. Call it once the device's end is no longer read. */
+    void stopTakingOutputReports();
+
     /** Reads one output report as the node received it (report ID first), waiting up to timeoutMs;
         the number of bytes, or 0 on time-out or when detached. */
     std::size_t receiveOutputReport (std::uint8_t* buffer, std::size_t size, int timeoutMs);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev libsystemd-dev libx11-dev
+    cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev libsystemd-dev libx11-dev zlib1g-dev
     # tests; logind's lock against sleep is tested on a private bus (dbus-daemon) with
     # python3-dbusmock's logind
     googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick dbus-daemon python3-dbusmock

@@ -3,6 +3,11 @@
 #include <HidCtrl.h>
 
 #include "../support/ComponentOnVirtualController.h"
+#include "../support/FileModesObeyed.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -261,19 +266,96 @@ namespace
         folder.deleteRecursively();
     }
 
-    TEST_F (Engine, TheUpdateFileDeletedAfterTheChecksIsE32)
+    //==============================================================================
+    // The update file changed once it has been checked: the bytes sent must be the checked ones.
+
+    const juce::StringArray otherFirmware105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "22" };
+
+    /** Puts other bytes into the checked file itself: the same inode, as cp over a file does. */
+    void overwriteInPlace (const juce::File& checked, const juce::File& other)
     {
-        const auto file = updateFile.make (version105);
+        const auto bytes = UpdateFileBesideTests::contentsOf (other);
+        const int fd = ::open (checked.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::write (fd, bytes.getData(), bytes.getSize()), (ssize_t) bytes.getSize());
+        ::close (fd);
+    }
+
+    struct ChangeCase
+    {
+        const char* story;
+        void (*change) (const juce::File& checked, const juce::File& other);
+    };
+
+    std::ostream& operator<< (std::ostream& os, const ChangeCase& c) { return os << c.story; }
+
+    const ChangeCase fileChanges[] = {
+        { "deleted", [] (const juce::File& checked, const juce::File&) { checked.deleteFile(); } },
+        { "cut short", [] (const juce::File& checked, const juce::File&) { ::truncate (checked.getFullPathName().toRawUTF8(), 0x100000); } },
+        { "overwritten in place", overwriteInPlace },
+        { "overwritten in place, its time kept", [] (const juce::File& checked, const juce::File& other)
+          {
+              // As cp -p does: only the bytes tell this file from the one checked.
+              struct stat before {};
+              ::stat (checked.getFullPathName().toRawUTF8(), &before);
+              overwriteInPlace (checked, other);
+              const timespec times[2] = { before.st_atim, before.st_mtim };
+              ::utimensat (AT_FDCWD, checked.getFullPathName().toRawUTF8(), times, 0);
+          } },
+        { "replaced by rename", [] (const juce::File& checked, const juce::File& other)
+          {
+              ::rename (other.getFullPathName().toRawUTF8(), checked.getFullPathName().toRawUTF8());
+          } },
+        { "made unreadable", [] (const juce::File& checked, const juce::File&) { ::chmod (checked.getFullPathName().toRawUTF8(), 0); } },
+    };
+
+    class ChangedUpdateFile : public Engine, public testing::WithParamInterface<ChangeCase>
+    {
+    protected:
+        // Root reads past a file's mode; the program's user does not.
+        FileModesObeyed asAUser;
+    };
+
+    TEST_P (ChangedUpdateFile, AfterTheChecksIsE32BeforeAnyFirmwareGoesOut)
+    {
+        const auto checked = updateFile.make (version105);
+        const auto other = updateFile.make (otherFirmware105, "kpxtlk4__v105.other");
         build();
 
         press (component->m_pOkButton);
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
-        file.deleteFile();
+        GetParam().change (checked, other);
         press (component->m_pOkButton);
 
         EXPECT_TRUE (waitForWorkerToEnd());
         EXPECT_EQ (component->m_status, ERR_FILE_OPEN);
         EXPECT_EQ (controller().count (Request::data), 0);
+        EXPECT_EQ (controller().count (Request::sum), 0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Ways, ChangedUpdateFile, testing::ValuesIn (fileChanges));
+
+    TEST_F (Engine, AFileCutShortWhileABlockGoesOutStopsBeforeTheNextBlocksFirstChunk)
+    {
+        const auto checked = updateFile.make (version105);
+
+        // An answer a millisecond: the first block takes seconds, time enough to cut the file.
+        auto settings = deviceWith (0x01050000);
+        settings.answerDelayMs = 1;
+        build (settings);
+
+        press (component->m_pOkButton);
+        ASSERT_TRUE (waitForStatus (STS_CONFIRM));
+        press (component->m_pOkButton);
+        ASSERT_TRUE (waitUntil ([&] { return controller().count (Request::data) > 0; }));
+        ::truncate (checked.getFullPathName().toRawUTF8(), 0x100000);
+
+        EXPECT_TRUE (waitForWorkerToEnd());
+        EXPECT_EQ (component->m_status, ERR_FILE_OPEN);
+        EXPECT_EQ (controller().acceptedBlocks(), 1);
+        EXPECT_EQ (controller().count (Request::address), 2);
+        EXPECT_EQ (controller().count (Request::data), 2115);
+        EXPECT_EQ (controller().count (Request::sum), 1);
     }
 
     //==============================================================================
@@ -437,4 +519,80 @@ namespace
         EXPECT_EQ (component->m_status, ERR_NOT_CONNECTED);
         EXPECT_FALSE (component->isThreadRunning());
     }
+
+    //==============================================================================
+    // A controller that stops reading its output reports while firmware goes in: its next report
+    // cannot be written, and every way out still ends in order, within the 5 s that stopping the
+    // worker may take before the framework ends it by force.
+
+    constexpr juce::uint32 stopLimitMs = 5000;
+
+    struct StallCase
+    {
+        int status;         ///< the status whose report cannot be written
+        Request lastRead;   ///< the last request the controller reads, and answers
+        int occurrence;
+    };
+
+    std::ostream& operator<< (std::ostream& os, const StallCase& c) { return os << "status " << c.status; }
+
+    class StalledController : public Engine, public testing::WithParamInterface<StallCase>
+    {
+    protected:
+        /** Starts an update and runs it until the controller has read its last report. */
+        void runUntilTheStall()
+        {
+            updateFile.make (version105);
+            build (deviceWith (0x01050000));
+            controller().addFault ({ GetParam().lastRead, GetParam().occurrence, FaultKind::stopsReading });
+
+            press (component->m_pOkButton);
+            ASSERT_TRUE (waitForStatus (STS_CONFIRM));
+            press (component->m_pOkButton);
+            ASSERT_TRUE (waitUntil ([&] { return controller().count (GetParam().lastRead) == GetParam().occurrence; }));
+            ASSERT_TRUE (waitForStatus (GetParam().status));
+        }
+    };
+
+    TEST_P (StalledController, ARemovalStopsTheWorkerWithE37WithinTheStopLimit)
+    {
+        ASSERT_NO_FATAL_FAILURE (runUntilTheStall());
+
+        // The worker's report is still on its way to the full wire when the cable goes.
+        GuiTestEnvironment::pump (200);
+        const auto unplugged = juce::Time::getMillisecondCounter();
+        device->unplug();
+
+        EXPECT_TRUE (waitUntil ([&] { return ! component->isThreadRunning(); }, (int) stopLimitMs));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - unplugged, stopLimitMs);
+        GuiTestEnvironment::pump (50);
+        EXPECT_EQ (component->m_status, ERR_REMOVED);
+        EXPECT_EQ (component->getWidth(), 800);
+    }
+
+    TEST_P (StalledController, TheExchangeRunsOutWithE36AndCloseOnTheFailureScreenStopsEverything)
+    {
+        ASSERT_NO_FATAL_FAILURE (runUntilTheStall());
+
+        // The report is never written: the exchange waits its 10 s for an answer that cannot come.
+        EXPECT_TRUE (waitForWorkerToEnd());
+        GuiTestEnvironment::pump (50);
+        EXPECT_EQ (component->m_status, ERR_TIMEOUT);
+        ASSERT_TRUE (component->m_pCancelButton->isVisible());
+
+        press (component->m_pCancelButton);
+        EXPECT_FALSE (component->isThreadRunning());
+
+        // Letting go of the controller does not wait for the report that is still stuck.
+        const auto closing = juce::Time::getMillisecondCounter();
+        component.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closing, stopLimitMs);
+        EXPECT_EQ (controller().count (Request::finish), 0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Statuses, StalledController, testing::Values (
+        StallCase { STS_SET_ADDR,  Request::verify,  1 },      // block 1 accepted; block 2 is announced
+        StallCase { STS_SEND_DATA, Request::address, 1 },
+        StallCase { STS_SEND_SUM,  Request::data,    2115 },
+        StallCase { STS_VERIFY,    Request::sum,     1 }));
 }

@@ -126,6 +126,51 @@ namespace
         EXPECT_TRUE (std::all_of (received.back().report.begin() + 2, received.back().report.end(), [] (auto b) { return b == 0; }));
     }
 
+    TEST_F (Events, CloseRightAfterStartLetsNoRequestFollowTheReboot)
+    {
+        // Start, then Close before the worker's prepare request: the reboot and the prepare race
+        // for the shared buffers. Whichever wins, the controller must see nothing after a reboot.
+        updateFile.make (version105);
+        constexpr int rounds = 12;
+        int rebootsSent = 0;
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            VirtualController racer;
+            racer.plugIn();
+            auto raced = std::make_unique<MainComponent>();
+
+            raced->buttonClicked (raced->m_pOkButton);
+            ASSERT_TRUE (GuiTestEnvironment::pumpUntil ([&] { return raced->m_status == STS_CONFIRM; }, 30000)) << round;
+
+            raced->buttonClicked (raced->m_pOkButton);
+
+            // Each round lets the worker a little further before the user's Close.
+            if (round % 3 != 0)
+                juce::Thread::sleep (round % 3);
+
+            raced->buttonClicked (raced->m_pCancelButton);
+            EXPECT_FALSE (raced->isThreadRunning()) << round;
+
+            // The reboot went out, if at all, before Close returned; a request sent after it would
+            // arrive within moments: give it the time.
+            if (racer.controller().waitFor (Request::reboot, 1, 500))
+            {
+                ++rebootsSent;
+                racer.controller().waitFor (Request::prepare, 1, 200);
+
+                const auto received = racer.controller().received();
+                EXPECT_EQ (received.back().request, Request::reboot) << "round " << round << ": "
+                    << SimulatedController::nameOf (received.back().request) << " followed the reboot";
+            }
+
+            raced.reset();
+        }
+
+        EXPECT_EQ (app.quits, rounds);
+        EXPECT_GT (rebootsSent, 0) << "no round sent the reboot: the race was never run";
+    }
+
     TEST_F (Events, OkOnTheCompletionQuitsOnlyOnceTheWorkerHasFinished)
     {
         updateFile.make ({ "--version-text", "1.00", "--version-word", "0x01000000" });

@@ -7,7 +7,10 @@
 namespace
 {
     using Request = SimulatedController::Request;
+    using FaultKind = SimulatedController::FaultKind;
     using namespace UpdaterSteps;
+
+    constexpr int quitAtChunk = 100;
 
     const juce::StringArray version105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "11" };
 
@@ -37,6 +40,21 @@ namespace
 
         void reachConfirmation (ControllerTestbed& bed) { UpdaterSteps::reachConfirmation (updater, bed); }
         void expectOrderlyExit (int timeoutMs = 15000) { UpdaterSteps::expectOrderlyExit (updater, timeoutMs); }
+
+        /** Starts an update on the controller plugged in, and once its firmware is going in asks
+            the program to quit as the system does; then waits for the program to end in order. */
+        void quitWhileWriting (int exitTimeoutMs)
+        {
+            updater.placeUpdateFile (version105);
+            startUpdater();
+
+            ASSERT_NO_FATAL_FAILURE (reachConfirmation (testbed));
+            updater.clickAt (rightButton);
+            ASSERT_TRUE (testbed.controller().waitFor (Request::data, quitAtChunk, 60000));
+
+            updater.sendQuitSignal();
+            expectOrderlyExit (exitTimeoutMs);
+        }
 
         ::testing::AssertionResult flashHoldsFile (const juce::File& file, bool area0Written, int area2Size)
         {
@@ -214,25 +232,32 @@ namespace
 
         ASSERT_NO_FATAL_FAILURE (reachConfirmation (testbed));
 
-        Updater::run ({ "pkill", "-TERM", "-f", updater.folder().getFullPathName() });
+        updater.sendQuitSignal();
         expectOrderlyExit();
     }
 
     TEST_F (EndToEnd, TheSystemsQuitRequestWaitsUntilTheFirmwareIsWritten)
     {
         testbed.plugIn();
-        updater.placeUpdateFile (version105);
-        startUpdater();
-
-        ASSERT_NO_FATAL_FAILURE (reachConfirmation (testbed));
-        updater.clickAt (rightButton);
-        ASSERT_TRUE (testbed.controller().waitFor (Request::data, 100, 60000));
 
         // The program ends only once the rest of the firmware is in: as long as a whole update.
-        Updater::run ({ "pkill", "-TERM", "-f", updater.folder().getFullPathName() });
-        expectOrderlyExit (120000);
+        ASSERT_NO_FATAL_FAILURE (quitWhileWriting (120000));
 
         EXPECT_EQ (testbed.controller().count (Request::finish), 1);
         EXPECT_EQ (testbed.controller().acceptedBlocks(), 15);
+    }
+
+    TEST_F (EndToEnd, TheSystemsQuitRequestWithAControllerThatStoppedReadingEndsInOrder)
+    {
+        testbed.plugIn();
+        testbed.controller().addFault ({ Request::data, quitAtChunk, FaultKind::stopsReading });
+
+        // The next report cannot be written. The quit waits while firmware is being written, the
+        // exchange runs out after its 10 s, and the program then ends in order.
+        ASSERT_NO_FATAL_FAILURE (quitWhileWriting (30000));
+
+        EXPECT_EQ (testbed.controller().count (Request::data), quitAtChunk);
+        EXPECT_EQ (testbed.controller().count (Request::finish), 0);
+        EXPECT_EQ (testbed.controller().acceptedBlocks(), 0);
     }
 }

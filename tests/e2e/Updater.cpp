@@ -110,6 +110,12 @@ void Updater::screenshot (const juce::String& name) const
     run ({ "import", "-window", "root", screenshotFolder().getChildFile (name + ".png").getFullPathName() });
 }
 
+void Updater::sendQuitSignal() const
+{
+    // The program runs from a folder of its own, which names it alone.
+    run ({ "pkill", "-TERM", "-f", executable.getFullPathName() });
+}
+
 bool Updater::waitForExit (int timeoutMs)
 {
     if (! process.waitForProcessToFinish (timeoutMs))

@@ -55,6 +55,9 @@ public:
     /** Saves what the screen shows. */
     void screenshot (const juce::String& name) const;
 
+    /** Asks the program to quit as the system does at shutdown: SIGTERM. */
+    void sendQuitSignal() const;
+
     /** Waits for the program to end; false on time-out. */
     bool waitForExit (int timeoutMs);
 

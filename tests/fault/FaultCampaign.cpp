@@ -5,14 +5,15 @@
 //
 // For every request kind with an answer (mode, version, prepare, address, data, last chunk, sum,
 // verify) at the occurrences below, and every fault (error answer with reason 1 to 5, wrong echo,
-// no answer, removal), a fresh controller and main component run an update of areas 1 and 2.
+// no answer, removal, and a stall: the request is answered, then the controller reads nothing
+// more), a fresh controller and main component run an update of areas 1 and 2.
 // A run passes when the status it ends on is the identifier the protocol gives for that fault,
 // when it ends within its time, and when the controller's flash holds only whole blocks that
 // equal the update file and whose sums matched. One line a run is printed, then the totals; the
 // exit code is 1 if any run failed.
 //
-// "No answer", and a removal while the program is still at its checks, cost the full exchange
-// wait of 10 s each. --short leaves those out, and every occurrence but the first, for ctest.
+// "No answer", a stall, and a removal while the program is still at its checks, cost the full
+// exchange wait of 10 s each. --short leaves those out, and every occurrence but the first, for ctest.
 
 #include <MainComponent.h>
 #include <MessageLoop.h>
@@ -88,6 +89,7 @@ namespace
         { FaultKind::wrongEcho,   0, "wrong echo" },
         { FaultKind::noAnswer,    0, "no answer" },
         { FaultKind::removal,     0, "removal" },
+        { FaultKind::stopsReading, 0, "stalls" },
     };
 
     //==============================================================================
@@ -107,6 +109,12 @@ namespace
                 // Before the confirmation the checks go on and the confirmation replaces the
                 // recorded error; once writing, an answer from another target ends the update.
                 return target.status == STS_IDLE ? STS_COMPLETE : ERR_GENERAL;
+
+            case FaultKind::stopsReading:
+                // Nothing after the answer gets through, so the next exchange waits out; after
+                // the last block's acceptance only the finish report follows, which waits for
+                // nothing.
+                return target.request == Request::verify && target.occurrence == blocks ? STS_COMPLETE : ERR_TIMEOUT;
 
             case FaultKind::errorAnswer:
                 break;

@@ -1,3 +1,4 @@
+#include "../support/FileModesObeyed.h"
 #include "../support/GuiTestEnvironment.h"
 
 #include <CFNumber.h>
@@ -45,6 +46,17 @@ namespace
         LocationCase { 2, "1.2.3.4.5.6", 0x02123456 },
         LocationCase { 0x80, "1", 0x80100000 }));
 
+    /** What the layer's callbacks saw, and on which thread. */
+    struct Seen
+    {
+        int count = 0;
+        bool onMessageThread = true;
+        IOHIDDeviceRef device = nullptr;
+        CFIndex length = 0;
+
+        void note() { ++count; onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread(); }
+    };
+
     //==============================================================================
     /** A controller as udev and sysfs show it, faked by umockdev: the USB device, its HID
         device and its hidraw node, the node served by a raw pseudo-terminal whose master the
@@ -65,9 +77,6 @@ namespace
             char slaveName[128] = {};
             ASSERT_EQ (::openpty (&master, &slave, slaveName, &raw, nullptr), 0);
 
-            gchar* root = umockdev_testbed_get_root_dir (testbed);
-            nodeLink = std::string (root) + "/dev/hidraw0";
-            g_free (root);
             slavePath = slaveName;
         }
 
@@ -96,10 +105,13 @@ namespace
                                                       "DEVTYPE", "usb_device", nullptr));
             hid = adopt (umockdev_testbed_add_device (testbed, "hid", "0003:2B73:004C.0001", usb.c_str(), nullptr,
                                                       "HID_ID", "0003:00002B73:0000004C", nullptr));
-            node = adopt (umockdev_testbed_add_device (testbed, "hidraw", "hidraw0", hid.c_str(), nullptr,
-                                                       "DEVNAME", "/dev/hidraw0", nullptr));
+            node = adopt (umockdev_testbed_add_device (testbed, "hidraw", nodeName.c_str(), hid.c_str(), nullptr,
+                                                       "DEVNAME", ("/dev/" + nodeName).c_str(), nullptr));
 
             // The testbed's node is a plain file; the pseudo-terminal carries the reports instead.
+            gchar* root = umockdev_testbed_get_root_dir (testbed);
+            nodeLink = std::string (root) + "/dev/" + nodeName;
+            g_free (root);
             ::mkdir (nodeLink.substr (0, nodeLink.rfind ('/')).c_str(), 0755);
             ::unlink (nodeLink.c_str());
             ASSERT_EQ (::symlink (nodeTarget.c_str(), nodeLink.c_str()), 0) << std::strerror (errno);
@@ -128,6 +140,18 @@ namespace
         {
             IOHIDManagerClose (opened, 0);
             CFRelease (opened);
+        }
+
+        /** Has the manager tell seen of every device that arrives from now on. */
+        void watchArrivals (Seen& seen)
+        {
+            IOHIDManagerRegisterDeviceMatchingCallback (manager, [] (void* context, IOReturn, void*, IOHIDDeviceRef device)
+            {
+                auto& s = *static_cast<Seen*> (context);
+                s.note();
+                s.device = device;
+            }, &seen);
+            IOHIDManagerScheduleWithRunLoop (manager, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
         }
 
         /** The one device the manager holds, or null. */
@@ -161,18 +185,7 @@ namespace
         UMockdevTestbed* testbed = nullptr;
         IOHIDManagerRef manager = nullptr;
         int master = -1, slave = -1;
-        std::string slavePath, nodeLink, usb, hid, node;
-    };
-
-    /** What the layer's callbacks saw, and on which thread. */
-    struct Seen
-    {
-        int count = 0;
-        bool onMessageThread = true;
-        IOHIDDeviceRef device = nullptr;
-        CFIndex length = 0;
-
-        void note() { ++count; onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread(); }
+        std::string nodeName = "hidraw0", slavePath, nodeLink, usb, hid, node;
     };
 }
 
@@ -261,13 +274,7 @@ TEST_F (HidrawTestbed, AddAndRemoveEventsReachTheCallbacksOnTheMessageThreadOnce
     EXPECT_EQ (IOHIDManagerCopyDevices (manager), nullptr);
 
     Seen arrivals, removals;
-    IOHIDManagerRegisterDeviceMatchingCallback (manager, [] (void* context, IOReturn, void*, IOHIDDeviceRef device)
-    {
-        auto& s = *static_cast<Seen*> (context);
-        s.note();
-        s.device = device;
-    }, &arrivals);
-    IOHIDManagerScheduleWithRunLoop (manager, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+    watchArrivals (arrivals);
 
     addController (true);
     ASSERT_TRUE (GuiTestEnvironment::pumpUntil ([&] { return arrivals.count == 1; }, loopMs));
@@ -307,3 +314,86 @@ TEST_F (HidrawTestbed, ANodeThatCannotBeOpenedIsNamedOnceAndLeftOut)
     closeManager (first);
     closeManager (second);
 }
+
+//==============================================================================
+namespace
+{
+    /** The controller plugged in while the manager runs, its node not yet given to the user. */
+    class SeatAccess : public HidrawTestbed
+    {
+    protected:
+        /** Plugs the controller in with its node closed to the user, and starts listening to
+            what the manager says on the standard error stream. */
+        void plugInBeforeAccess()
+        {
+            manager = openManager();
+            watchArrivals (arrivals);
+
+            ASSERT_EQ (::chmod (slavePath.c_str(), 0), 0);
+            testing::internal::CaptureStderr();
+            addController (true);
+        }
+
+        void giveAccess() { ASSERT_EQ (::chmod (slavePath.c_str(), 0600), 0); }
+
+        // Root opens any node; the seat's user, whom the access is for, does not.
+        FileModesObeyed asTheSeatsUser;
+        Seen arrivals;
+    };
+
+    struct AccessCase
+    {
+        const char* story;
+        const char* nodeName;   ///< said once per node and process: a name no other test refuses
+        bool unplugged;         ///< the controller goes again while its node waits for access
+        int refusalsSaid;
+    };
+
+    std::ostream& operator<< (std::ostream& out, const AccessCase& c) { return out << c.story; }
+
+    class AccessNeverGiven : public SeatAccess, public testing::WithParamInterface<AccessCase> {};
+}
+
+TEST_F (SeatAccess, AControllerPluggedInBeforeItsAccessIsGivenIsTakenOnceItIs)
+{
+    ASSERT_NO_FATAL_FAILURE (plugInBeforeAccess());
+
+    // The access comes a second later, from this thread: only a loop that goes on meanwhile and
+    // tries the node again can see it.
+    GuiTestEnvironment::pump (1000);
+    EXPECT_EQ (arrivals.count, 0);
+    giveAccess();
+
+    EXPECT_TRUE (GuiTestEnvironment::pumpUntil ([&] { return arrivals.count == 1; }, loopMs));
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "") << "a node that was taken was said to be refused";
+    EXPECT_TRUE (arrivals.onMessageThread);
+    EXPECT_EQ (number (arrivals.device, "ProductID"), 0x4C);
+}
+
+TEST_P (AccessNeverGiven, IsSaidOnceWhenTheTriesRunOutAndNothingIsTaken)
+{
+    nodeName = GetParam().nodeName;
+    ASSERT_NO_FATAL_FAILURE (plugInBeforeAccess());
+    GuiTestEnvironment::pump (200);
+
+    if (GetParam().unplugged)
+        umockdev_testbed_uevent (testbed, node.c_str(), "remove");
+
+    GuiTestEnvironment::pump (2500);
+    const auto said = testing::internal::GetCapturedStderr();
+
+    const auto refusal = "open /dev/" + nodeName + ": ";
+    int refusals = 0;
+
+    for (auto at = said.find (refusal); at != std::string::npos; at = said.find (refusal, at + 1))
+        ++refusals;
+
+    EXPECT_EQ (refusals, GetParam().refusalsSaid) << said;
+    EXPECT_EQ (said.find ("Permission denied") != std::string::npos, GetParam().refusalsSaid > 0) << said;
+    EXPECT_EQ (arrivals.count, 0);
+    EXPECT_EQ (IOHIDManagerCopyDevices (manager), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Plugs, AccessNeverGiven, testing::Values (
+    AccessCase { "plugged in", "hidraw7", false, 1 },
+    AccessCase { "plugged in and out again", "hidraw8", true, 0 }));

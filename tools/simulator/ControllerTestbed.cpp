@@ -46,6 +46,18 @@ namespace
             ::close (master);
         }
 
+        /** Fills the way from the node to the master until there is no room: the master is no
+            longer read, and a write to the node then finds it full. */
+        void fillTowardsMaster()
+        {
+            ::fcntl (slave, F_SETFL, ::fcntl (slave, F_GETFL) | O_NONBLOCK);
+            const char unread[4096] {};
+
+            while (::write (slave, unread, sizeof (unread)) > 0)
+            {
+            }
+        }
+
         int master = -1, slave = -1;
         std::string slavePath;
     };
@@ -124,6 +136,7 @@ void ControllerTestbed::plugIn()
         throw std::runtime_error ("cannot link the node to the pseudo-terminal");
 
     impl->simulator = std::make_unique<SimulatedController> (impl->pty->master, impl->settings);
+    impl->simulator->setStallHandler ([pty = impl->pty.get()] { pty->fillTowardsMaster(); });
     impl->simulator->start();
 
     umockdev_testbed_uevent (impl->testbed, impl->nodeSysPath.c_str(), "add");

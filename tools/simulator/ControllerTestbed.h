@@ -34,7 +34,8 @@ public:
         umockdev-wrapper; ask once a testbed exists. */
     static bool isFaking();
 
-    /** Adds the controller and its node, and starts the simulator. */
+    /** Adds the controller and its node, and starts the simulator; a stopsReading fault fills
+        the node's way to the simulator. */
     void plugIn();
 
     /** Removes the controller as the kernel would: a "remove" uevent, and the node goes away. */

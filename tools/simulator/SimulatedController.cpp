@@ -49,6 +49,12 @@ void SimulatedController::setRemovalHandler (std::function<void()> handler)
     onRemoval = std::move (handler);
 }
 
+void SimulatedController::setStallHandler (std::function<void()> handler)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    onStall = std::move (handler);
+}
+
 void SimulatedController::start()
 {
     if (running.exchange (true))
@@ -71,7 +77,7 @@ void SimulatedController::serve()
     std::uint8_t buffer[512];
     AnswerPace::sharpenTimerOfThisThread();
 
-    while (running)
+    while (running && reading)
     {
         pollfd p { fd, POLLIN, 0 };
 
@@ -93,7 +99,7 @@ void SimulatedController::serve()
 
         pending.insert (pending.end(), buffer, buffer + n);
 
-        while (pending.size() >= writeSize)
+        while (reading && pending.size() >= writeSize)
         {
             // Byte 0 is the report ID of a device without numbered reports.
             handle (pending.data() + 1);
@@ -108,7 +114,7 @@ void SimulatedController::handle (const std::uint8_t* report)
     const auto kind = classify (report);
     std::array<std::uint8_t, 64> answer {};
     const Fault* fault = nullptr;
-    std::function<void()> removal;
+    std::function<void()> removal, stall;
     bool answers = false;
 
     {
@@ -123,11 +129,11 @@ void SimulatedController::handle (const std::uint8_t* report)
         fault = faultFor (kind, ++counts[(std::size_t) kind]);
 
         // A refused, lost or cut-off request changes nothing in the device.
-        if (fault == nullptr || fault->kind == FaultKind::wrongEcho)
+        if (fault == nullptr || fault->kind == FaultKind::wrongEcho || fault->kind == FaultKind::stopsReading)
         {
             answers = answerFor (kind, report, answer);
 
-            if (fault != nullptr)
+            if (fault != nullptr && fault->kind == FaultKind::wrongEcho)
                 answer[0] = (std::uint8_t) (report[0] ^ 0x0E);
         }
         else if (fault->kind == FaultKind::errorAnswer)
@@ -141,12 +147,22 @@ void SimulatedController::handle (const std::uint8_t* report)
         {
             removal = onRemoval;
         }
+
+        if (fault != nullptr && fault->kind == FaultKind::stopsReading)
+        {
+            reading = false;
+            stall = onStall;
+        }
     }
 
     arrived.notify_all();
 
     if (removal)
         removal();
+
+    // The wire is full before the answer lets the program send its next report.
+    if (stall)
+        stall();
 
     if (answers)
     {

@@ -40,7 +40,8 @@ public:
         errorAnswer,    ///< answers 0x81 with the given reason
         wrongEcho,      ///< answers with a byte 0 that differs from the request's
         noAnswer,       ///< stays silent
-        removal         ///< stays silent and calls the removal handler
+        removal,        ///< stays silent and calls the removal handler
+        stopsReading    ///< answers, then takes no report any more: calls the stall handler first
     };
 
     struct Fault
@@ -77,6 +78,11 @@ public:
 
     /** Called from the simulator's thread when a removal fault strikes. */
     void setRemovalHandler (std::function<void()> handler);
+
+    /** Called from the simulator's thread when a stopsReading fault strikes, once the simulator
+        reads no more and before its last answer goes out: it fills the wire, so that the
+        program's next write waits as it does for a device that does not take reports. */
+    void setStallHandler (std::function<void()> handler);
 
     void start();
     void stop();
@@ -117,6 +123,7 @@ private:
     const AnswerPace pace;
     std::vector<Fault> faults;
     std::function<void()> onRemoval;
+    std::function<void()> onStall;
 
     mutable std::mutex lock;
     mutable std::condition_variable arrived;
@@ -127,6 +134,7 @@ private:
     int accepted = 0, mismatches = 0;
 
     std::atomic<bool> running { false };
+    std::atomic<bool> reading { true };     ///< false once a stopsReading fault struck
     std::thread thread;
     std::vector<std::uint8_t> pending;  // bytes of a report not yet complete (a PTY is a stream)
 };

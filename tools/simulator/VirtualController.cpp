@@ -30,6 +30,7 @@ void VirtualController::plugIn()
 
     device.attach();
     simulator = std::make_unique<SimulatedController> (device.deviceFd(), settings);
+    simulator->setStallHandler ([this] { device.stopTakingOutputReports(); });
     simulator->start();
 }
 

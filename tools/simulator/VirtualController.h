@@ -16,7 +16,7 @@ public:
     explicit VirtualController (SimulatedController::Settings settings = SimulatedController::Settings());
     ~VirtualController();
 
-    /** Plugs the controller in with a fresh simulator. */
+    /** Plugs the controller in with a fresh simulator; a stopsReading fault fills its wire. */
     void plugIn();
 
     /** Unplugs it; the simulator keeps what it received. */

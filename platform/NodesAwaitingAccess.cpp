@@ -1,0 +1,136 @@
+#include "NodesAwaitingAccess.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+NodesAwaitingAccess::NodesAwaitingAccess (Opened onOpened, GaveUp onGaveUp)
+    : opened (std::move (onOpened)),
+      gaveUp (std::move (onGaveUp)),
+      timerFd (::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+      token (std::make_shared<NodesAwaitingAccess*> (this))
+{
+    if (timerFd < 0)
+        return;
+
+    auto self = token;
+
+    juce::LinuxEventLoop::registerFdCallback (timerFd, [self] (int)
+    {
+        if (auto* awaiting = *self)
+            awaiting->tryAgain();
+    });
+}
+
+NodesAwaitingAccess::~NodesAwaitingAccess()
+{
+    *token = nullptr;
+
+    if (timerFd >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (timerFd);
+        ::close (timerFd);
+    }
+}
+
+bool NodesAwaitingAccess::mayBeGrantedSoon (int error) noexcept
+{
+    return error == EACCES || error == EPERM;
+}
+
+void NodesAwaitingAccess::add (const HidrawNode& node, int error)
+{
+    // Without a timer there is no trying again: the node is given up at once.
+    if (timerFd < 0)
+    {
+        gaveUp (node, error);
+        return;
+    }
+
+    for (auto& w : waiting)
+        if (w.node.syspath == node.syspath)
+            return;
+
+    waiting.push_back ({ node, std::chrono::steady_clock::now() + patience });
+    setTimer (true);
+}
+
+void NodesAwaitingAccess::remove (const std::string& syspath)
+{
+    waiting.erase (std::remove_if (waiting.begin(), waiting.end(), [&] (const Waiting& w) { return w.node.syspath == syspath; }),
+                   waiting.end());
+    setTimer (! waiting.empty());
+}
+
+void NodesAwaitingAccess::tryAgain()
+{
+    std::uint64_t expirations = 0;
+    const auto drained = ::read (timerFd, &expirations, sizeof (expirations));
+    (void) drained;
+
+    struct Outcome
+    {
+        HidrawNode node;
+        int fd, error;
+    };
+
+    std::vector<Outcome> outcomes;
+    const auto now = std::chrono::steady_clock::now();
+
+    for (auto w = waiting.begin(); w != waiting.end();)
+    {
+        const int fd = openHidrawNode (w->node);
+        const int error = fd < 0 ? errno : 0;
+
+        if (fd < 0 && mayBeGrantedSoon (error) && now < w->giveUpAt)
+        {
+            ++w;
+            continue;
+        }
+
+        outcomes.push_back ({ w->node, fd, error });
+        w = waiting.erase (w);
+    }
+
+    setTimer (! waiting.empty());
+
+    // The callbacks run once the list is settled: whatever they do, this may be gone after one.
+    auto self = token;
+
+    for (auto& o : outcomes)
+    {
+        if (*self == nullptr)
+        {
+            if (o.fd >= 0)
+                ::close (o.fd);
+        }
+        else if (o.fd >= 0)
+        {
+            opened (o.node, o.fd);
+        }
+        else
+        {
+            gaveUp (o.node, o.error);
+        }
+    }
+}
+
+void NodesAwaitingAccess::setTimer (bool running)
+{
+    if (timerFd < 0)
+        return;
+
+    const auto interval = std::chrono::duration_cast<std::chrono::nanoseconds> (retryInterval).count();
+    itimerspec spec {};
+
+    if (running)
+    {
+        spec.it_interval.tv_nsec = (long) interval;
+        spec.it_value.tv_nsec = (long) interval;
+    }
+
+    ::timerfd_settime (timerFd, 0, &spec, nullptr);
+}

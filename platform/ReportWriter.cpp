@@ -1,0 +1,180 @@
+#include "ReportWriter.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    /** One write of the whole report, waiting for room for a while on a node opened not
+        blocking. */
+    ReportWriter::Outcome writeWhole (int fd, const std::vector<std::uint8_t>& bytes)
+    {
+        const auto deadline = Clock::now() + ReportWriter::roomTimeout;
+
+        for (;;)
+        {
+            // A virtual device's node is a socket, whose peer may have hung up: no SIGPIPE then.
+            auto n = ::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+
+            if (n < 0 && errno == ENOTSOCK)
+                n = ::write (fd, bytes.data(), bytes.size());
+
+            if (n == (ssize_t) bytes.size())
+                return ReportWriter::Outcome::written;
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n >= 0 || errno != EAGAIN)
+                return ReportWriter::Outcome::failed;
+
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+            pollfd p { fd, POLLOUT, 0 };
+
+            if (left <= 0 || ::poll (&p, 1, (int) left) <= 0)
+                return ReportWriter::Outcome::timedOut;
+
+            if ((p.revents & POLLOUT) == 0)
+                return ReportWriter::Outcome::failed;
+        }
+    }
+}
+
+//==============================================================================
+struct ReportWriter::Shared
+{
+    std::mutex lock;
+    std::condition_variable changed;
+
+    int fd = -1;
+    bool closed = false;
+    bool writing = false;               ///< the thread is inside a write
+
+    std::vector<std::uint8_t> report;   ///< handed over, not yet taken up by the thread
+    bool reportWaiting = false;
+
+    std::uint64_t writesEnded = 0;
+    Outcome lastOutcome = Outcome::failed;
+};
+
+ReportWriter::ReportWriter (int fd)
+    : shared (std::make_shared<Shared>())
+{
+    shared->fd = fd;
+}
+
+ReportWriter::~ReportWriter()
+{
+    close();
+}
+
+int ReportWriter::descriptor() const
+{
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    return shared->closed ? -1 : shared->fd;
+}
+
+ReportWriter::Outcome ReportWriter::write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    std::unique_lock<std::mutex> lk (shared->lock);
+
+    if (shared->closed)
+        return Outcome::closed;
+
+    if (! thread.joinable())
+        thread = std::thread (serve, shared);
+
+    // A report that an earlier sender gave up on may still be going out.
+    auto idle = [this] { return shared->closed || (! shared->writing && ! shared->reportWaiting); };
+
+    if (! shared->changed.wait_until (lk, deadline, idle))
+        return Outcome::timedOut;
+
+    if (shared->closed)
+        return Outcome::closed;
+
+    shared->report.assign (bytes, bytes + length);
+    shared->reportWaiting = true;
+    const auto ticket = shared->writesEnded + 1;
+    shared->changed.notify_all();
+
+    auto ended = [this, ticket] { return shared->closed || shared->writesEnded >= ticket; };
+
+    if (shared->changed.wait_until (lk, deadline, ended) && shared->writesEnded >= ticket)
+        return shared->lastOutcome;
+
+    // Not yet taken up: withdrawn. Under way: it goes on alone, and nobody waits for it.
+    shared->reportWaiting = false;
+    return shared->closed ? Outcome::closed : Outcome::timedOut;
+}
+
+void ReportWriter::close()
+{
+    std::thread ending;
+    bool writing = false;
+
+    {
+        const std::lock_guard<std::mutex> guard (shared->lock);
+
+        if (shared->closed)
+            return;
+
+        shared->closed = true;
+        writing = shared->writing;
+        ending = std::move (thread);
+        shared->changed.notify_all();
+
+        // Without a thread the descriptor is closed here; else the thread closes it as it ends.
+        if (! ending.joinable() && shared->fd >= 0)
+        {
+            ::close (shared->fd);
+            shared->fd = -1;
+        }
+    }
+
+    // A thread between writes ends at once; one inside a write ends when the write does, which
+    // nobody waits for.
+    if (writing)
+        ending.detach();
+    else if (ending.joinable())
+        ending.join();
+}
+
+void ReportWriter::serve (std::shared_ptr<Shared> s)
+{
+    std::unique_lock<std::mutex> lk (s->lock);
+
+    for (;;)
+    {
+        s->changed.wait (lk, [&] { return s->closed || s->reportWaiting; });
+
+        if (s->closed)
+            break;
+
+        const auto report = std::move (s->report);
+        const int fd = s->fd;
+        s->report.clear();
+        s->reportWaiting = false;
+        s->writing = true;
+
+        lk.unlock();
+        const auto outcome = writeWhole (fd, report);
+        lk.lock();
+
+        s->writing = false;
+        s->lastOutcome = outcome;
+        ++s->writesEnded;
+        s->changed.notify_all();
+    }
+
+    ::close (s->fd);
+    s->fd = -1;
+}

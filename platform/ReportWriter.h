@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+/**
+    Writes one open node's output reports from a thread of its own, so that whoever sends a
+    report waits no longer than it chooses.
+
+    A write to a hidraw node is synchronous in the kernel whatever O_NONBLOCK says: usbhid waits
+    up to 5 s (USB_CTRL_SET_TIMEOUT) for a device that does not take the report, and only
+    unplugging ends that wait early. A sender that must stay free to stop, such as the update
+    worker, which the quit path stops within 5 s, hands the report over and gives up at its
+    deadline; the write then finishes or fails alone, and the next report waits for it within
+    its own deadline. A node opened not blocking that has no room (a pseudo-terminal) is waited
+    on for a while, then the write fails.
+
+    The writer owns the node's descriptor and closes it once the writer is closed and no write
+    is under way. Its thread starts with the first report. Any thread may write; close and the
+    destructor return at once, whatever a write under way does.
+*/
+class ReportWriter
+{
+public:
+    /** Takes over the open descriptor. */
+    explicit ReportWriter (int fd);
+
+    /** Closes the writer. */
+    ~ReportWriter();
+
+    enum class Outcome
+    {
+        written,    ///< the whole report went out in one write
+        failed,     ///< the node refused it
+        timedOut,   ///< not written within the time given; a write under way goes on alone
+        closed      ///< the writer was closed
+    };
+
+    /** Writes the bytes as one report (one write, or one datagram on a virtual node), waiting up
+        to timeout for it to be done. */
+    Outcome write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout);
+
+    /** How long a write waits for room on a node that has none. */
+    static constexpr std::chrono::milliseconds roomTimeout { 300 };
+
+    /** The descriptor for reading and watching, or -1 once the writer is closed. */
+    int descriptor() const;
+
+    /** No report is written from now on. The descriptor is closed once no write is under way:
+        at once, or when the write under way ends. */
+    void close();
+
+private:
+    struct Shared;
+
+    static void serve (std::shared_ptr<Shared> shared);
+
+    const std::shared_ptr<Shared> shared;
+    std::thread thread;     ///< guarded by the shared lock
+
+    ReportWriter (const ReportWriter&) = delete;
+    ReportWriter& operator= (const ReportWriter&) = delete;
+};

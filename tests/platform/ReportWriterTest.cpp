@@ -1,0 +1,142 @@
+#include <ReportWriter.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    /** A node and the device behind it, a socket pair that keeps report boundaries; the device
+        reads when the test says so. */
+    class ReportWriterTest : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            int ends[2];
+            ASSERT_EQ (::socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+            node = ends[0];
+            device = ends[1];
+            writer = std::make_unique<ReportWriter> (node);
+        }
+
+        void TearDown() override
+        {
+            writer.reset();
+
+            if (device >= 0)
+                ::close (device);
+        }
+
+        /** The device stops reading: the wire fills until a write to the node waits. */
+        void fillTheWire()
+        {
+            const std::array<std::uint8_t, 65> unread {};
+
+            while (::send (node, unread.data(), unread.size(), MSG_DONTWAIT) == (ssize_t) unread.size())
+            {
+            }
+        }
+
+        /** The device reads all that waits; the last report read, if any. */
+        std::array<std::uint8_t, 65> drain()
+        {
+            std::array<std::uint8_t, 65> last {}, buffer {};
+
+            while (::recv (device, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0)
+                last = buffer;
+
+            return last;
+        }
+
+        ReportWriter::Outcome send (std::uint8_t marker, std::chrono::milliseconds timeout)
+        {
+            std::array<std::uint8_t, 65> report {};
+            report[1] = marker;
+            return writer->write (report.data(), report.size(), timeout);
+        }
+
+        /** Whether the descriptor is still open. */
+        static bool isOpen (int fd) { return ::fcntl (fd, F_GETFD) != -1 || errno != EBADF; }
+
+        int node = -1, device = -1;
+        std::unique_ptr<ReportWriter> writer;
+    };
+
+    TEST_F (ReportWriterTest, AReportGoesOutWholeAsOneWrite)
+    {
+        EXPECT_EQ (send (0xA5, 1000ms), ReportWriter::Outcome::written);
+        EXPECT_EQ (drain()[1], 0xA5);
+    }
+
+    TEST_F (ReportWriterTest, AReportTheNodeDoesNotTakeTimesOutAndTheWriterGoesOnOnceTheNodeTakesAgain)
+    {
+        fillTheWire();
+        EXPECT_EQ (send (1, 100ms), ReportWriter::Outcome::timedOut);
+
+        // The first report still waits to be written: the second waits for it, in vain.
+        EXPECT_EQ (send (2, 100ms), ReportWriter::Outcome::timedOut);
+
+        drain();
+        EXPECT_EQ (send (3, 2000ms), ReportWriter::Outcome::written);
+        EXPECT_EQ (drain()[1], 3);
+    }
+
+    TEST_F (ReportWriterTest, ANodeOpenedNotBlockingThatStaysFullFailsTheReportBeforeTheSenderGivesUp)
+    {
+        // As a pseudo-terminal whose other side is not read: the write finds no room, and waits
+        // for it only a while.
+        ::fcntl (node, F_SETFL, ::fcntl (node, F_GETFL) | O_NONBLOCK);
+        fillTheWire();
+
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ (send (1, 10s), ReportWriter::Outcome::timedOut);
+        EXPECT_LT (std::chrono::steady_clock::now() - sent, 10s);
+
+        drain();
+        EXPECT_EQ (send (2, 2000ms), ReportWriter::Outcome::written);
+        EXPECT_EQ (drain()[1], 2);
+    }
+
+    TEST_F (ReportWriterTest, ClosingDoesNotWaitForAStuckWriteAndTheDescriptorGoesWhenTheWriteEnds)
+    {
+        fillTheWire();
+        EXPECT_EQ (send (1, 100ms), ReportWriter::Outcome::timedOut);
+
+        writer->close();
+        EXPECT_EQ (writer->descriptor(), -1);
+        EXPECT_EQ (send (2, 100ms), ReportWriter::Outcome::closed);
+        EXPECT_TRUE (isOpen (node)) << "closed under the write that is still under way";
+
+        // The device goes: the stuck write fails, and the descriptor is closed after it.
+        ::close (device);
+        device = -1;
+
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (isOpen (node) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (10ms);
+
+        EXPECT_FALSE (isOpen (node));
+    }
+
+    TEST_F (ReportWriterTest, AReportToADeviceThatHasGoneFails)
+    {
+        ::close (device);
+        device = -1;
+
+        EXPECT_EQ (send (1, 1000ms), ReportWriter::Outcome::failed);
+    }
+
+    TEST_F (ReportWriterTest, ClosingAWriterThatNeverWroteClosesTheDescriptor)
+    {
+        writer->close();
+        EXPECT_FALSE (isOpen (node));
+    }
+}
