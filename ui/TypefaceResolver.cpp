@@ -1,6 +1,8 @@
 #include "TypefaceResolver.h"
 
 #include "CollectionFaces.h"
+#include "EnlargedTypeface.h"
+#include "FaceMetrics.h"
 
 #include <StrRes.h>
 #include <Table.h>
@@ -111,6 +113,8 @@ namespace
         bool bold = false;                  ///< has a face whose style JUCE asks for in a bold font
         bool inFileJuceLoads = false;       ///< has a face in a single-face file, which JUCE scans itself
         juce::StringArray collections;      ///< collection files that hold its plain and bold faces
+        juce::File file;                    ///< where its best-placed face is
+        int faceIndex = 0;                  ///< which face of that file it is
     };
 
     /** The faces' families in fontconfig's order of preference, with what decides between them. */
@@ -142,6 +146,8 @@ namespace
                 // names as sans-serif alone counts as one.
                 Family f;
                 f.names = names;
+                f.file = file;
+                FcPatternGetInteger (&face, FC_INDEX, 0, &f.faceIndex);
                 f.languagesWritten = languagesWritten (face, languages);
                 f.sansSerif = std::any_of (names.begin(), names.end(), [&] (auto& n) { return sansSerif.contains (n); })
                               && std::none_of (names.begin(), names.end(), [&] (auto& n) { return serif.contains (n); });
@@ -178,6 +184,13 @@ namespace
     }
 
     //==============================================================================
+    /** An installed family to draw a typeface name with, and how much to enlarge its glyphs. */
+    struct Resolution
+    {
+        juce::String family;
+        float growth = 1.0f;
+    };
+
     /** The answers found so far, so that painting never waits for fontconfig twice. */
     class Resolutions
     {
@@ -191,15 +204,18 @@ namespace
         juce::String familyFor (const juce::String& typefaceName)
         {
             const juce::ScopedLock sl (lock);
+            return resolutionFor (typefaceName).family;
+        }
 
-            const auto known = families.find (typefaceName);
+        juce::Font font (const juce::String& typefaceName, float height, int styleFlags)
+        {
+            const juce::ScopedLock sl (lock);
+            const auto& resolution = resolutionFor (typefaceName);
 
-            if (known != families.end())
-                return known->second;
+            if (resolution.growth <= 1.0f)
+                return juce::Font (resolution.family, height, styleFlags);
 
-            const auto family = resolve (typefaceName);
-            families.emplace (typefaceName, family);
-            return family;
+            return juce::Font (enlargedFace (resolution, styleFlags)).withHeight (height);
         }
 
     private:
@@ -213,7 +229,7 @@ namespace
 
             // Among the faces JUCE loads as they are: opening a collection here would cost every
             // start, whatever its language, the time to scan a large file.
-            broadestFamily = bestInstalledFamily (juce::Font::getDefaultSansSerifFontName(), everyLanguage, false);
+            broadestFamily = bestInstalledFamily (juce::Font::getDefaultSansSerifFontName(), everyLanguage, false).family;
 
             // JUCE draws every glyph of a face it cannot find from this one font; by default it
             // is the plain sans-serif, which has no Chinese, Japanese or Korean at all.
@@ -221,28 +237,55 @@ namespace
                 juce::Font::setFallbackFontName (broadestFamily);
         }
 
-        juce::String resolve (const juce::String& typefaceName)
+        const Resolution& resolutionFor (const juce::String& typefaceName)
+        {
+            auto known = resolutions.find (typefaceName);
+
+            if (known == resolutions.end())
+                known = resolutions.emplace (typefaceName, resolve (typefaceName)).first;
+
+            return known->second;
+        }
+
+        /** One face per family and style, made once: JUCE works out a face's hinting the first
+            time it draws with it. */
+        juce::Typeface::Ptr enlargedFace (const Resolution& resolution, int styleFlags)
+        {
+            const juce::Font font (resolution.family, 13.0f, styleFlags);
+            const auto key = resolution.family + "/" + font.getTypefaceStyle();
+            auto known = enlargedFaces.find (key);
+
+            if (known == enlargedFaces.end())
+                known = enlargedFaces.emplace (key, new EnlargedTypeface (font.getTypefacePtr(), font.getTypefaceStyle(), resolution.growth)).first;
+
+            return known->second;
+        }
+
+        Resolution resolve (const juce::String& typefaceName)
         {
             // The placeholders for the look-and-feel's default faces are the look-and-feel's to resolve.
             if (juceFamilies.contains (typefaceName)
                  || typefaceName == juce::Font::getDefaultSansSerifFontName()
                  || typefaceName == juce::Font::getDefaultSerifFontName()
                  || typefaceName == juce::Font::getDefaultMonospacedFontName())
-                return typefaceName;
+                return { typefaceName };
 
             const auto languages = languagesNamedBy (typefaceName);
 
             if (languages.isEmpty())
-                return broadestFamily.isNotEmpty() ? broadestFamily : typefaceName;
+                return { broadestFamily.isNotEmpty() ? broadestFamily : typefaceName };
 
-            const auto family = bestInstalledFamily (typefaceName, languages, true);
-            return family.isNotEmpty() ? family : typefaceName;
+            const auto resolution = bestInstalledFamily (typefaceName, languages, true);
+            return resolution.family.isNotEmpty() ? resolution : Resolution { typefaceName };
         }
 
         /** Asks fontconfig for the faces in its order of preference for the name and languages,
             and takes the best family that JUCE can draw with, making the faces of a collection
-            known to JUCE when the best family has no others. */
-        juce::String bestInstalledFamily (const juce::String& typefaceName, const juce::Array<int>& languages,
+            known to JUCE when the best family has no others. The faces the tables name fill their
+            line with their em, as most faces made for Chinese, Japanese and Korean do; a face
+            that leaves room above and below its em (Noto Sans CJK) has its glyphs enlarged to
+            fill the line as well. */
+        Resolution bestInstalledFamily (const juce::String& typefaceName, const juce::Array<int>& languages,
                                           bool withCollections)
         {
             const auto pattern = configuredPattern (typefaceName, "sans-serif", languages);
@@ -265,7 +308,7 @@ namespace
                 // "IPAゴシック").
                 for (const auto& name : candidate.names)
                     if (juceFamilies.contains (name))
-                        return name;
+                        return { name, FaceMetrics::emGrowthWithinLine (candidate.file, candidate.faceIndex) };
             }
 
             return {};
@@ -285,7 +328,8 @@ namespace
         CollectionFaces collectionFaces;
         juce::StringArray juceFamilies;
         juce::String broadestFamily;
-        std::map<juce::String, juce::String> families;
+        std::map<juce::String, Resolution> resolutions;
+        std::map<juce::String, juce::Typeface::Ptr> enlargedFaces;
     };
 }
 
@@ -297,5 +341,5 @@ juce::String TypefaceResolver::familyFor (const juce::String& typefaceName)
 
 juce::Font TypefaceResolver::font (const juce::String& typefaceName, float height, int styleFlags)
 {
-    return juce::Font (familyFor (typefaceName), height, styleFlags);
+    return Resolutions::get().font (typefaceName, height, styleFlags);
 }

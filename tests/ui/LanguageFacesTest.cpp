@@ -81,6 +81,55 @@ namespace
     INSTANTIATE_TEST_SUITE_P (TwelveLanguages, ScreenFaces, testing::Range (static_cast<int> (LANG_EN), static_cast<int> (LANG_MAX)),
                               [] (const testing::TestParamInfo<int>& info) { return plangList[info.param].replace ("-", "_").toStdString(); });
 
+    /** A square character of the language's script, or 0 where its letters have no one height. */
+    juce::juce_wchar squareCharacterOf (int lang)
+    {
+        switch (lang)
+        {
+            case LANG_ZH_HANS:
+            case LANG_ZH_HANT:
+            case LANG_JA:       return 0x4e2d;  // 中
+            case LANG_KO:       return 0xd55c;  // 한
+            default:            return 0;
+        }
+    }
+
+    TEST_P (ScreenFaces, FillTheirLinesWithoutLeavingThem)
+    {
+        const auto lang = GetParam();
+        const auto& tableName = TxtLoader::getInstance()->getFont (static_cast<LangIdTable_t> (lang));
+
+        for (const auto style : { juce::Font::plain, juce::Font::bold })
+        {
+            const auto font = TypefaceResolver::font (tableName, screenTextHeight, style);
+            const auto face = font.getTypefacePtr();
+
+            // The faces the tables name draw a square character nearly as high as the line, as
+            // Chinese, Japanese and Korean readers expect; a face with room to spare above and
+            // below its em draws it two thirds as high, too small for the strokes of 纜 or 體.
+            if (const auto square = squareCharacterOf (lang))
+            {
+                EXPECT_GE (glyphOutline (*face, square).getBounds().getHeight(), 0.75f)
+                    << face->getName() << " " << face->getStyle();
+            }
+
+            // Nothing reaches into the line above or below, which the screens set 13 pixels on.
+            constexpr float tolerance = 0.5f / screenTextHeight;
+
+            for (const auto* table : drawnTables)
+            {
+                for (auto p = table[lang].getCharPointer(); ! p.isEmpty();)
+                {
+                    const auto c = p.getAndAdvance();
+                    const auto ink = glyphOutline (*face, c).getBounds();
+
+                    EXPECT_GE (ink.getY(), -face->getAscent() - tolerance) << juce::String::charToString (c) << " in " << face->getName();
+                    EXPECT_LE (ink.getBottom(), face->getDescent() + tolerance) << juce::String::charToString (c) << " in " << face->getName();
+                }
+            }
+        }
+    }
+
     //==============================================================================
     TEST (ScriptFaces, SimplifiedAndTraditionalChineseAndJapaneseEachHaveTheirOwnGlyphForms)
     {
