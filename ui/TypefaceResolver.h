@@ -22,6 +22,8 @@ public:
     /** The installed family to draw with for a typeface name. */
     static juce::String familyFor (const juce::String& typefaceName);
 
-    /** A font of that family with the given height and juce::Font style flags. */
+    /** A font of that family with the given height and juce::Font style flags. Where the
+        family leaves room above and below its em, its glyphs are enlarged to fill the line, as
+        those of the face the tables name would (see EnlargedTypeface). */
     static juce::Font font (const juce::String& typefaceName, float height, int styleFlags);
 };
