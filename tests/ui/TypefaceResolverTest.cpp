@@ -2,6 +2,8 @@
 #include <Table.h>
 #include <TypefaceResolver.h>
 
+#include "OwnRuntimeDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,6 +72,10 @@ namespace
         // should not spend.
         GTEST_FLAG_SET (death_test_style, "threadsafe");
 
+        // The process ends without its static objects' clean-up, which would remove its folder
+        // of collection links: it puts that folder here and removes it itself.
+        OwnRuntimeDirectory runtime;
+
         EXPECT_EXIT (
             {
                 const auto scanned = juce::Font::findAllTypefaceNames();
@@ -83,6 +89,7 @@ namespace
                 TypefaceResolver::familyFor (StrRes::DEFAULT_FONT_MAC[LANG_ZH_HANS]);
                 const bool chineseAddedItsCollection = juce::Font::findAllTypefaceNames() != scanned;
 
+                runtime.folder.deleteRecursively();
                 std::_Exit ((europeanAddedNone ? 0 : 1) + (chineseAddedItsCollection ? 0 : 2));
             },
             testing::ExitedWithCode (0), "");
