@@ -13,10 +13,10 @@ packages=(
     dpkg-dev lintian appstream desktop-file-utils
     # fuzzing (scripts/fuzz.sh): clang with libFuzzer and its sanitizer runtimes
     clang libclang-rt-14-dev
-    # faces that cover every language of the program with Latin letters beside (single-face
-    # files, which JUCE can load): Latin and Cyrillic, Japanese, Korean, Simplified and
-    # Traditional Chinese
-    fonts-dejavu-core fonts-ipafont-gothic fonts-nanum fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp
+    # sans-serif faces with a bold weight for every language of the program: Latin and
+    # Cyrillic; Simplified and Traditional Chinese, Japanese and Korean, each in its own glyph
+    # forms (font collections, which the program makes known to JUCE itself)
+    fonts-dejavu-core fonts-noto-cjk
 )
 
 sudo=()

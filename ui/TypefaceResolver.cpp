@@ -1,12 +1,19 @@
 #include "TypefaceResolver.h"
 
+#include "CollectionFaces.h"
+#include "EnlargedTypeface.h"
+#include "FaceMetrics.h"
+
 #include <StrRes.h>
 #include <Table.h>
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -40,101 +47,152 @@ namespace
         return languages;
     }
 
-    /** JUCE reads only single faces of these kinds; a family found in any other file (a .ttc
-        collection above all) has no face that JUCE could draw with. */
-    bool isFileJuceLoads (const FcPattern& candidate)
+    juce::StringArray stringsOf (const FcPattern& pattern, const char* object)
     {
-        FcChar8* file = nullptr;
+        juce::StringArray values;
+        FcChar8* value = nullptr;
 
-        if (FcPatternGetString (&candidate, FC_FILE, 0, &file) != FcResultMatch)
-            return false;
+        for (int i = 0; FcPatternGetString (&pattern, object, i, &value) == FcResultMatch; ++i)
+            values.add (juce::String::fromUTF8 (reinterpret_cast<const char*> (value)));
 
-        return juce::File (juce::String::fromUTF8 (reinterpret_cast<const char*> (file))).hasFileExtension ("ttf;otf;pfb;pcf");
+        return values;
     }
 
-    /** The candidate's family under the name JUCE scanned it by (fontconfig also lists the
-        localised names, "IPAゴシック" beside "IPAGothic"); empty when JUCE does not know it. */
-    juce::String familyJuceKnows (const FcPattern& candidate, const juce::StringArray& juceFamilies)
-    {
-        FcChar8* family = nullptr;
-
-        for (int i = 0; FcPatternGetString (&candidate, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        {
-            const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (family));
-
-            if (juceFamilies.contains (name))
-                return name;
-        }
-
-        return {};
-    }
-
-    /** How much of the languages' writing the candidate has: the covered share of each
-        language's characters, summed. */
-    double coverage (const FcPattern& candidate, const juce::Array<int>& languages)
-    {
-        FcCharSet* charSet = nullptr;
-
-        if (FcPatternGetCharSet (&candidate, FC_CHARSET, 0, &charSet) != FcResultMatch)
-            return 0.0;
-
-        double sum = 0.0;
-
-        for (auto lang : languages)
-        {
-            // Owned by fontconfig, never freed by us.
-            const auto* needed = FcLangGetCharSet (reinterpret_cast<const FcChar8*> (fontconfigLanguages[lang]));
-
-            if (needed != nullptr && FcCharSetCount (needed) > 0)
-                sum += (double) FcCharSetIntersectCount (charSet, needed) / (double) FcCharSetCount (needed);
-        }
-
-        return sum;
-    }
-
-    /** Asks fontconfig for the faces in its order of preference for the name and languages,
-        and takes the first one JUCE can load that covers most of the languages' writing. */
-    juce::String bestInstalledFamily (const juce::String& typefaceName, const juce::Array<int>& languages,
-                                      const juce::StringArray& juceFamilies)
+    /** A pattern for a family name, with the languages its texts are written in, as fontconfig's
+        configuration completes it: the name's own aliases first, then the families it prefers
+        for the generic name given, for those languages. */
+    PatternPtr configuredPattern (const juce::String& family, const char* generic, const juce::Array<int>& languages)
     {
         PatternPtr pattern (FcPatternCreate());
-        FcPatternAddString (pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*> (typefaceName.toRawUTF8()));
+        FcPatternAddString (pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*> (family.toRawUTF8()));
+        FcPatternAddString (pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*> (generic));
 
         for (auto lang : languages)
             FcPatternAddString (pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*> (fontconfigLanguages[lang]));
 
         FcConfigSubstitute (nullptr, pattern.get(), FcMatchPattern);
         FcDefaultSubstitute (pattern.get());
+        return pattern;
+    }
 
-        FcResult result = FcResultNoMatch;
-        FontSetPtr sorted (FcFontSort (nullptr, pattern.get(), FcFalse, nullptr, &result));
+    /** The families fontconfig's configuration names for a generic family in these languages. */
+    juce::StringArray familiesConfiguredAs (const char* generic, const juce::Array<int>& languages)
+    {
+        return stringsOf (*configuredPattern (generic, generic, languages), FC_FAMILY);
+    }
 
-        juce::String best;
-        double bestCoverage = -1.0;
+    /** How many of the languages fontconfig finds the face able to write completely. */
+    int languagesWritten (const FcPattern& face, const juce::Array<int>& languages)
+    {
+        FcLangSet* written = nullptr;
 
-        for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i)
-        {
-            const auto& candidate = *sorted->fonts[i];
+        if (FcPatternGetLangSet (&face, FC_LANG, 0, &written) != FcResultMatch)
+            return 0;
 
-            if (! isFileJuceLoads (candidate))
-                continue;
+        int count = 0;
 
-            const auto family = familyJuceKnows (candidate, juceFamilies);
-            const auto covered = coverage (candidate, languages);
+        for (auto lang : languages)
+            if (FcLangSetHasLang (written, reinterpret_cast<const FcChar8*> (fontconfigLanguages[lang])) == FcLangEqual)
+                ++count;
 
-            // Strictly better only, so that among equals fontconfig's preference stands.
-            if (family.isNotEmpty() && covered > bestCoverage)
-            {
-                best = family;
-                bestCoverage = covered;
-            }
-        }
+        return count;
+    }
 
-        return best;
+    bool isScalable (const FcPattern& face)
+    {
+        FcBool scalable = FcFalse;
+        return FcPatternGetBool (&face, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable == FcTrue;
     }
 
     //==============================================================================
-    /** The answers found so far, so that painting never waits for fontconfig. */
+    /** One family as the faces fontconfig lists for a request show it. */
+    struct Family
+    {
+        juce::StringArray names;            ///< fontconfig's names for it, in every language it has
+        int languagesWritten = 0;
+        bool sansSerif = false;
+        bool bold = false;                  ///< has a face whose style JUCE asks for in a bold font
+        bool inFileJuceLoads = false;       ///< has a face in a single-face file, which JUCE scans itself
+        juce::StringArray collections;      ///< collection files that hold its plain and bold faces
+        juce::File file;                    ///< where its best-placed face is
+        int faceIndex = 0;                  ///< which face of that file it is
+    };
+
+    /** The faces' families in fontconfig's order of preference, with what decides between them. */
+    std::vector<Family> familiesOf (const FcFontSet& faces, const juce::Array<int>& languages, bool withCollections)
+    {
+        const auto sansSerif = familiesConfiguredAs ("sans-serif", languages);
+        const auto serif = familiesConfiguredAs ("serif", languages);
+
+        std::vector<Family> families;
+
+        for (int i = 0; i < faces.nfont; ++i)
+        {
+            const auto& face = *faces.fonts[i];
+            const auto file = juce::File (stringsOf (face, FC_FILE)[0]);
+            const bool juceLoads = file.hasFileExtension ("ttf;otf;pfb;pcf");
+            const bool collection = file.hasFileExtension ("ttc;otc");
+            const auto names = stringsOf (face, FC_FAMILY);
+
+            if (names.isEmpty() || ! isScalable (face) || ! (juceLoads || (collection && withCollections)))
+                continue;
+
+            auto family = std::find_if (families.begin(), families.end(),
+                                        [&] (const Family& f) { return f.names[0] == names[0]; });
+
+            if (family == families.end())
+            {
+                // Its best-placed face speaks for the family. fontconfig's configuration lists
+                // some faces among the sans-serif and the serif families alike; only a family it
+                // names as sans-serif alone counts as one.
+                Family f;
+                f.names = names;
+                f.file = file;
+                FcPatternGetInteger (&face, FC_INDEX, 0, &f.faceIndex);
+                f.languagesWritten = languagesWritten (face, languages);
+                f.sansSerif = std::any_of (names.begin(), names.end(), [&] (auto& n) { return sansSerif.contains (n); })
+                              && std::none_of (names.begin(), names.end(), [&] (auto& n) { return serif.contains (n); });
+                families.push_back (f);
+                family = families.end() - 1;
+
+                if (collection)
+                    family->collections.add (file.getFullPathName());
+            }
+
+            const auto styles = stringsOf (face, FC_STYLE);
+            const bool isBold = styles.contains ("Bold", true);
+            family->bold = family->bold || isBold;
+            family->inFileJuceLoads = family->inFileJuceLoads || juceLoads;
+
+            if (collection && (isBold || styles.contains ("Regular", true)))
+                family->collections.addIfNotAlreadyThere (file.getFullPathName());
+        }
+
+        return families;
+    }
+
+    /** Best first: the family that writes the most of the languages, then one of the style the
+        tables name (all of them sans-serif faces), then one that draws headings really bold;
+        among equals, fontconfig's order of preference, which puts the face of each language's
+        own glyph forms first (Simplified or Traditional Chinese, Japanese, Korean). */
+    void sortBestFirst (std::vector<Family>& families)
+    {
+        std::stable_sort (families.begin(), families.end(), [] (const Family& a, const Family& b)
+        {
+            return std::make_tuple (a.languagesWritten, a.sansSerif, a.bold)
+                 > std::make_tuple (b.languagesWritten, b.sansSerif, b.bold);
+        });
+    }
+
+    //==============================================================================
+    /** An installed family to draw a typeface name with, and how much to enlarge its glyphs. */
+    struct Resolution
+    {
+        juce::String family;
+        float growth = 1.0f;
+    };
+
+    /** The answers found so far, so that painting never waits for fontconfig twice. */
     class Resolutions
     {
     public:
@@ -147,15 +205,18 @@ namespace
         juce::String familyFor (const juce::String& typefaceName)
         {
             const juce::ScopedLock sl (lock);
+            return resolutionFor (typefaceName).family;
+        }
 
-            const auto known = families.find (typefaceName);
+        juce::Font font (const juce::String& typefaceName, float height, int styleFlags)
+        {
+            const juce::ScopedLock sl (lock);
+            const auto& resolution = resolutionFor (typefaceName);
 
-            if (known != families.end())
-                return known->second;
+            if (resolution.growth <= 1.0f)
+                return juce::Font (resolution.family, height, styleFlags);
 
-            const auto family = resolve (typefaceName);
-            families.emplace (typefaceName, family);
-            return family;
+            return juce::Font (enlargedFace (resolution, styleFlags)).withHeight (height);
         }
 
     private:
@@ -167,7 +228,9 @@ namespace
             for (int lang = LANG_EN; lang < LANG_MAX; ++lang)
                 everyLanguage.add (lang);
 
-            broadestFamily = bestInstalledFamily (juce::Font::getDefaultSansSerifFontName(), everyLanguage, juceFamilies);
+            // Among the faces JUCE loads as they are: opening a collection here would cost every
+            // start, whatever its language, the time to scan a large file.
+            broadestFamily = bestInstalledFamily (juce::Font::getDefaultSansSerifFontName(), everyLanguage, false).family;
 
             // JUCE draws every glyph of a face it cannot find from this one font; by default it
             // is the plain sans-serif, which has no Chinese, Japanese or Korean at all.
@@ -175,28 +238,99 @@ namespace
                 juce::Font::setFallbackFontName (broadestFamily);
         }
 
-        juce::String resolve (const juce::String& typefaceName) const
+        const Resolution& resolutionFor (const juce::String& typefaceName)
+        {
+            auto known = resolutions.find (typefaceName);
+
+            if (known == resolutions.end())
+                known = resolutions.emplace (typefaceName, resolve (typefaceName)).first;
+
+            return known->second;
+        }
+
+        /** One face per family and style, made once: JUCE works out a face's hinting the first
+            time it draws with it. */
+        juce::Typeface::Ptr enlargedFace (const Resolution& resolution, int styleFlags)
+        {
+            const juce::Font font (resolution.family, 13.0f, styleFlags);
+            const auto key = resolution.family + "/" + font.getTypefaceStyle();
+            auto known = enlargedFaces.find (key);
+
+            if (known == enlargedFaces.end())
+                known = enlargedFaces.emplace (key, new EnlargedTypeface (font.getTypefacePtr(), font.getTypefaceStyle(), resolution.growth)).first;
+
+            return known->second;
+        }
+
+        Resolution resolve (const juce::String& typefaceName)
         {
             // The placeholders for the look-and-feel's default faces are the look-and-feel's to resolve.
             if (juceFamilies.contains (typefaceName)
                  || typefaceName == juce::Font::getDefaultSansSerifFontName()
                  || typefaceName == juce::Font::getDefaultSerifFontName()
                  || typefaceName == juce::Font::getDefaultMonospacedFontName())
-                return typefaceName;
+                return { typefaceName };
 
             const auto languages = languagesNamedBy (typefaceName);
 
             if (languages.isEmpty())
-                return broadestFamily.isNotEmpty() ? broadestFamily : typefaceName;
+                return { broadestFamily.isNotEmpty() ? broadestFamily : typefaceName };
 
-            const auto family = bestInstalledFamily (typefaceName, languages, juceFamilies);
-            return family.isNotEmpty() ? family : typefaceName;
+            const auto resolution = bestInstalledFamily (typefaceName, languages, true);
+            return resolution.family.isNotEmpty() ? resolution : Resolution { typefaceName };
+        }
+
+        /** Asks fontconfig for the faces in its order of preference for the name and languages,
+            and takes the best family that JUCE can draw with, making the faces of a collection
+            known to JUCE when the best family has no others. The faces the tables name fill their
+            line with their em, as most faces made for Chinese, Japanese and Korean do; a face
+            that leaves room above and below its em (Noto Sans CJK) has its glyphs enlarged to
+            fill the line as well. */
+        Resolution bestInstalledFamily (const juce::String& typefaceName, const juce::Array<int>& languages,
+                                          bool withCollections)
+        {
+            const auto pattern = configuredPattern (typefaceName, "sans-serif", languages);
+
+            FcResult result = FcResultNoMatch;
+            FontSetPtr sorted (FcFontSort (nullptr, pattern.get(), FcFalse, nullptr, &result));
+
+            if (sorted == nullptr)
+                return {};
+
+            auto candidates = familiesOf (*sorted, languages, withCollections);
+            sortBestFirst (candidates);
+
+            for (const auto& candidate : candidates)
+            {
+                if (! candidate.inFileJuceLoads && addCollections (candidate.collections))
+                    juceFamilies = juce::Font::findAllTypefaceNames();
+
+                // JUCE knows a family by one of the names fontconfig lists ("IPAGothic" beside
+                // "IPAゴシック").
+                for (const auto& name : candidate.names)
+                    if (juceFamilies.contains (name))
+                        return { name, FaceMetrics::emGrowthWithinLine (candidate.file, candidate.faceIndex) };
+            }
+
+            return {};
+        }
+
+        bool addCollections (const juce::StringArray& files)
+        {
+            bool anyAdded = false;
+
+            for (const auto& file : files)
+                anyAdded = collectionFaces.add (juce::File (file)) || anyAdded;
+
+            return anyAdded;
         }
 
         juce::CriticalSection lock;
-        const juce::StringArray juceFamilies;
+        CollectionFaces collectionFaces;
+        juce::StringArray juceFamilies;
         juce::String broadestFamily;
-        std::map<juce::String, juce::String> families;
+        std::map<juce::String, Resolution> resolutions;
+        std::map<juce::String, juce::Typeface::Ptr> enlargedFaces;
     };
 }
 
@@ -208,5 +342,5 @@ juce::String TypefaceResolver::familyFor (const juce::String& typefaceName)
 
 juce::Font TypefaceResolver::font (const juce::String& typefaceName, float height, int styleFlags)
 {
-    return juce::Font (familyFor (typefaceName), height, styleFlags);
+    return Resolutions::get().font (typefaceName, height, styleFlags);
 }

@@ -60,7 +60,7 @@ namespace
 
     class CanonicalLocale : public testing::TestWithParam<CanonicalCase> {};
 
-    TEST_P (CanonicalLocale, DropsCodesetAndModifierAndGivesChineseItsScript)
+    TEST_P (CanonicalLocale, IsLanguageScriptAndRegionInOneSpellingAndGivesChineseItsScript)
     {
         auto in = CFStringCreateWithCString (kCFAllocatorDefault, GetParam().posixName, kCFStringEncodingUTF8);
         auto out = CFLocaleCreateCanonicalLocaleIdentifierFromString (kCFAllocatorDefault, in);
@@ -89,6 +89,27 @@ namespace
         CanonicalCase { "C.UTF-8", nullptr },
         CanonicalCase { "POSIX", nullptr },
         CanonicalCase { "", nullptr }));
+
+    // As users write them in LANGUAGE: hyphens, any letter case, scripts by name.
+    INSTANTIATE_TEST_SUITE_P (UserSpellings, CanonicalLocale, testing::Values (
+        CanonicalCase { "zh-TW", "zh-Hant_TW" },
+        CanonicalCase { "zh_tw", "zh-Hant_TW" },
+        CanonicalCase { "zh-hk", "zh-Hant_HK" },
+        CanonicalCase { "zh-Hant", "zh-Hant" },
+        CanonicalCase { "zh-hant", "zh-Hant" },
+        CanonicalCase { "zh-Hant-TW", "zh-Hant_TW" },
+        CanonicalCase { "zh-CN", "zh-Hans_CN" },
+        CanonicalCase { "zh_cn", "zh-Hans_CN" },
+        CanonicalCase { "zh-Hans", "zh-Hans" },
+        CanonicalCase { "zh-Hans-HK", "zh-Hans_HK" },
+        CanonicalCase { "pt-BR", "pt_BR" },
+        CanonicalCase { "pt_br", "pt_BR" },
+        CanonicalCase { "PT-br.UTF-8", "pt_BR" },
+        CanonicalCase { "sr-Latn-RS", "sr-Latn_RS" },
+        CanonicalCase { "es-419", "es_419" },
+        CanonicalCase { "de-DE-1996", "de_DE_1996" },
+        CanonicalCase { "-TW", nullptr },
+        CanonicalCase { "_", nullptr }));
 
     TEST (CStringConversion, RefusesWhatDoesNotFitOrIsNotAscii)
     {

@@ -2,7 +2,11 @@
 #include <Table.h>
 #include <TypefaceResolver.h>
 
+#include "OwnRuntimeDirectory.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -13,7 +17,7 @@ namespace
 
     TEST (TypefaceResolver, InstalledFamilyIsUsedAsItIs)
     {
-        for (const auto* family : { "DejaVu Sans", "IPAGothic", "NanumGothic" })
+        for (const auto* family : { "DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono" })
         {
             ASSERT_TRUE (isFamilyJuceScanned (family)) << family << " is installed by the set-up";
             EXPECT_EQ (TypefaceResolver::familyFor (family), family);
@@ -58,5 +62,36 @@ namespace
         EXPECT_FLOAT_EQ (font.getHeight(), 12.5f);
         EXPECT_TRUE (font.isBold());
         EXPECT_TRUE (font.isItalic());
+    }
+
+    //==============================================================================
+    TEST (TypefaceResolverDeathTest, EuropeanLanguagesOpenNoFontCollection)
+    {
+        // A process of its own, whose font list no other test has added to. A collection holds
+        // the large CJK faces, and scanning one costs time that a start in a European language
+        // should not spend.
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+        // The process ends without its static objects' clean-up, which would remove its folder
+        // of collection links: it puts that folder here and removes it itself.
+        OwnRuntimeDirectory runtime;
+
+        EXPECT_EXIT (
+            {
+                const auto scanned = juce::Font::findAllTypefaceNames();
+
+                for (const auto* table : { StrRes::DEFAULT_FONT_MAC, StrRes::DEFAULT_FONT_WIN })
+                    for (int lang = LANG_EN; lang <= LANG_PT; ++lang)
+                        TypefaceResolver::familyFor (table[lang]);
+
+                const bool europeanAddedNone = juce::Font::findAllTypefaceNames() == scanned;
+
+                TypefaceResolver::familyFor (StrRes::DEFAULT_FONT_MAC[LANG_ZH_HANS]);
+                const bool chineseAddedItsCollection = juce::Font::findAllTypefaceNames() != scanned;
+
+                runtime.folder.deleteRecursively();
+                std::_Exit ((europeanAddedNone ? 0 : 1) + (chineseAddedItsCollection ? 0 : 2));
+            },
+            testing::ExitedWithCode (0), "");
     }
 }

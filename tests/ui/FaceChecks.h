@@ -1,0 +1,108 @@
+#pragma once
+
+#include <StrRes.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <vector>
+
+/** What a reader sees of a face: whether it has real glyphs for a text, and the style of its strokes. */
+namespace FaceChecks
+{
+    /** Every table a screen, a caption or the language list draws from. */
+    inline const juce::String* const drawnTables[] = {
+        StrRes::LANGUAGE_SELECTION, StrRes::NAME_000, StrRes::NAME_001,
+        StrRes::STR_0000, StrRes::STR_0001, StrRes::STR_0002, StrRes::STR_0003, StrRes::STR_0004,
+        StrRes::STR_0005, StrRes::STR_0006, StrRes::STR_0007, StrRes::STR_0008, StrRes::STR_0009,
+        StrRes::STR_0010, StrRes::STR_0011, StrRes::STR_0012, StrRes::STR_0013, StrRes::STR_0014,
+        StrRes::STR_0015, StrRes::STR_0016, StrRes::STR_0017, StrRes::STR_0018, StrRes::STR_0019,
+        StrRes::STR_0020, StrRes::STR_0021
+    };
+
+    inline juce::Path glyphOutline (juce::Typeface& typeface, juce::juce_wchar character)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface.getGlyphPositions (juce::String::charToString (character), glyphs, offsets);
+
+        juce::Path outline;
+
+        if (! glyphs.isEmpty())
+            typeface.getOutlineForGlyph (glyphs.getFirst(), outline);
+
+        return outline;
+    }
+
+    inline juce::String outlineOf (juce::Typeface& typeface, juce::juce_wchar character)
+    {
+        return glyphOutline (typeface, character).toString();
+    }
+
+    /** The characters of the text that the font draws as nothing or as its missing-glyph box.
+        The box has an outline and an advance of its own, so it is recognised by its shape: the
+        shape of a private-use character, which no face here has. */
+    inline juce::String charactersWithoutGlyphs (const juce::Font& font, const juce::String& text)
+    {
+        auto typeface = font.getTypefacePtr();
+        const auto box = outlineOf (*typeface, 0xe000);
+        juce::String missing;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (juce::CharacterFunctions::isWhitespace (c))
+                continue;
+
+            const auto outline = outlineOf (*typeface, c);
+
+            if (outline.isEmpty() || outline == box)
+                missing += c;
+        }
+
+        return missing;
+    }
+
+    /** How much a straight stroke swells towards its ends: the widest cross-section of the
+        glyph over its median one, measured across the stroke (rows of a vertical stroke such as
+        "I", columns of a horizontal one such as "一"). A sans-serif stroke keeps its width, so
+        this is 1; serifs, the triangular ends of Song and Ming strokes and the brush ends of a
+        Myeongjo make it two or three times as wide. */
+    inline float strokeSwell (juce::Typeface& typeface, juce::juce_wchar character, bool strokeIsVertical)
+    {
+        const auto outline = glyphOutline (typeface, character);
+
+        if (outline.isEmpty())
+            return 0.0f;
+
+        constexpr int size = 400;
+        juce::Image image (juce::Image::SingleChannel, size, size, true);
+        {
+            const auto bounds = outline.getBounds();
+            juce::Graphics g (image);
+            g.fillPath (outline, juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
+                                     .scaled (0.9f * (float) size / juce::jmax (bounds.getWidth(), bounds.getHeight())));
+        }
+
+        std::vector<int> sections;
+
+        for (int i = 0; i < size; ++i)
+        {
+            int ink = 0;
+
+            for (int j = 0; j < size; ++j)
+                if ((strokeIsVertical ? image.getPixelAt (j, i) : image.getPixelAt (i, j)).getAlpha() > 127)
+                    ++ink;
+
+            if (ink > 0)
+                sections.push_back (ink);
+        }
+
+        if (sections.empty())
+            return 0.0f;
+
+        std::sort (sections.begin(), sections.end());
+        return (float) sections.back() / (float) sections[sections.size() / 2];
+    }
+}
