@@ -12,6 +12,8 @@ namespace
     constexpr std::size_t writeSize = reportSize + 1;  // the report ID 0 comes first
     constexpr int pollSliceMs = 20;
 
+    // The device's own copy of the protocol's numbers, on purpose: a wrong constant in the
+    // program must not be shared by the device it is tested against.
     constexpr std::uint8_t RSP_OK = 0x80;
     constexpr std::uint8_t RSP_ERROR = 0x81;
     constexpr std::uint8_t RSP_VERSION = 0x82;
