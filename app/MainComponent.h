@@ -90,7 +90,7 @@ public:
     UpdArea m_updArea[3];
     juce::int64 m_totalSize;
     UpdateStatus m_status;
-    std::atomic<int> m_updFileState;
+    std::atomic<int> m_updFileState;       ///< 8 once the file passed every check, else 0; a number, as the screens and the worker test it
     unsigned int m_updSysVer;
     unsigned int m_devSysVer;
     juce::String m_updVersion;

@@ -122,6 +122,8 @@ void MainComponent::removalCallBack()
     if (! m_status.storeWhen (isUpdateUnderWay, ERR_REMOVED))
         return;
 
+    // Intended: the message thread gives the worker a tenth of a second to notice the removal
+    // on its own before the pending exchange is released and the worker stopped.
     wait (removalGraceMs);
     m_event.signal();
 
