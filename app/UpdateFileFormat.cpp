@@ -2,17 +2,71 @@
 
 namespace UpdateFileFormat
 {
+    namespace
+    {
+        /** CRC-16/XMODEM by table, eight bytes a step: entry [k][b] is the CRC of the byte b
+            followed by k zero bytes. The whole file is checked once or twice before anything
+            is written, so the check takes about a millisecond instead of twenty. */
+        struct Crc16Tables
+        {
+            juce::uint16 entry[8][256] {};
+
+            constexpr Crc16Tables()
+            {
+                for (unsigned int b = 0; b < 256; ++b)
+                {
+                    unsigned int crc = b << 8;
+
+                    for (int bit = 0; bit < 8; ++bit)
+                        crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
+
+                    entry[0][b] = (juce::uint16) crc;
+                }
+
+                for (int k = 1; k < 8; ++k)
+                    for (unsigned int b = 0; b < 256; ++b)
+                        entry[k][b] = (juce::uint16) (entry[k - 1][b] << 8 ^ entry[0][entry[k - 1][b] >> 8]);
+            }
+        };
+
+        constexpr Crc16Tables crc16Tables;
+
+        juce::uint8 byteOf (juce::uint64 word, int index) noexcept
+        {
+            return (juce::uint8) (word >> (8 * index));
+        }
+
+        juce::uint64 readLittleEndian64 (const unsigned char* bytes) noexcept
+        {
+            juce::uint64 word;
+            std::memcpy (&word, bytes, sizeof (word));
+            return juce::ByteOrder::swapIfBigEndian (word);
+        }
+
+        void writeLittleEndian64 (juce::uint64 word, unsigned char* bytes) noexcept
+        {
+            word = juce::ByteOrder::swapIfBigEndian (word);
+            std::memcpy (bytes, &word, sizeof (word));
+        }
+    }
+
     unsigned short crc16 (const unsigned char* data, long length) noexcept
     {
+        const auto& t = crc16Tables.entry;
         unsigned int crc = 0;
+        long i = 0;
 
-        for (long i = 0; i < length; ++i)
+        for (; i + 8 <= length; i += 8)
         {
-            crc ^= (unsigned int) data[i] << 8;
+            const auto w = readLittleEndian64 (data + i);
 
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
+            crc = t[7][(juce::uint8) (crc >> 8 ^ byteOf (w, 0))] ^ t[6][(juce::uint8) (crc ^ byteOf (w, 1))]
+                ^ t[5][byteOf (w, 2)] ^ t[4][byteOf (w, 3)] ^ t[3][byteOf (w, 4)]
+                ^ t[2][byteOf (w, 5)] ^ t[1][byteOf (w, 6)] ^ t[0][byteOf (w, 7)];
         }
+
+        for (; i < length; ++i)
+            crc = (crc << 8 ^ t[0][(juce::uint8) (crc >> 8 ^ data[i])]) & 0xFFFF;
 
         return (unsigned short) crc;
     }
@@ -42,7 +96,17 @@ namespace UpdateFileFormat
 
     void applyScrambleMask (unsigned char* buf, long words, juce::uint16 mask) noexcept
     {
-        for (long k = 0; k < words; ++k)
+        // Four words at a time: the mask is the same for every word.
+        const juce::uint64 mask4 = 0x0001000100010001ull * mask;
+        long k = 0;
+
+        for (; k + 4 <= words; k += 4)
+        {
+            auto* at = buf + 2 * k;
+            writeLittleEndian64 (readLittleEndian64 (at) ^ mask4, at);
+        }
+
+        for (; k < words; ++k)
         {
             buf[2 * k] ^= (unsigned char) (mask & 0xFF);
             buf[2 * k + 1] ^= (unsigned char) (mask >> 8);
