@@ -13,7 +13,11 @@ seconds=${FUZZ_SECONDS:-60}
 targets=(update_file hid_input worker_answers)
 
 scripts/setup.sh
-scripts/build.sh build-fuzz -DKPX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+# Only the fuzz targets: the suites are built and run by the test command.
+if [ ! -f build-fuzz/build.ninja ]; then
+    cmake -S . -B build-fuzz -G Ninja -DKPX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+fi
 cmake --build build-fuzz --target "${targets[@]/%/_fuzz}"
 
 root=$PWD
