@@ -32,17 +32,31 @@ namespace
         return (unsigned short) crc;
     }
 
-    TEST (UpdateFileCrc, TableGivesTheBitByBitCrcAtEveryLengthAndStart)
+    std::vector<unsigned char> pattern (size_t size)
     {
-        std::vector<unsigned char> bytes (64);
+        std::vector<unsigned char> bytes (size);
 
         for (size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = (unsigned char) (i * 37 + 11);
+            bytes[i] = (unsigned char) (i * 37 + 11 + (i >> 8));
 
-        for (long start = 0; start < 8; ++start)
+        return bytes;
+    }
+
+    TEST (UpdateFileCrc, GivesTheBitByBitCrcAtEveryLengthAndStart)
+    {
+        // Past several 64-byte steps and every remainder, from every start within a word.
+        const auto bytes = pattern (400);
+
+        for (long start = 0; start < 16; ++start)
             for (long length = 0; start + length <= (long) bytes.size(); ++length)
                 ASSERT_EQ (crc16 (bytes.data() + start, length), crc16BitByBit (bytes.data() + start, length))
                     << "start " << start << ", length " << length;
+    }
+
+    TEST (UpdateFileCrc, GivesTheBitByBitCrcOverAWholeFile)
+    {
+        const auto bytes = pattern (fileSize);
+        EXPECT_EQ (crc16 (bytes.data(), crcOffset), crc16BitByBit (bytes.data(), crcOffset));
     }
 
     TEST (UpdateFileCrc, Crc32TableIsTheMsbFirstTableOfItsPolynomial)
