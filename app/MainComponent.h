@@ -71,6 +71,17 @@ public:
     /** XORs words 16-bit words of buf in place with the mask derived from the stored CRC. */
     static void Descramble (unsigned char* buf, long words, unsigned short storedCrc, const juce::uint64* crcTable);
 
+    /** The worker's pauses: between its cycles, and between its polls of a block that the
+        controller has not accepted yet. */
+    struct WorkerPauses
+    {
+        int cycleMs = 1;
+        int pollMs = 100;
+    };
+
+    /** Sets the worker's pauses; only before the worker starts. */
+    void setWorkerPauses (WorkerPauses pauses) noexcept { m_pauses = pauses; }
+
     /** Whether an operating-system type pauses after each exchange, and whether the worker
         releases the HID controller at the end of a completed update. */
     static bool sleepsAfterIo (int osType) noexcept { return osType <= 262; }
@@ -184,8 +195,10 @@ private:
     std::atomic<bool> m_hidCtrlReleaseDue { false };
     CheckedUpdateFile m_checkedFile;        ///< what the checks read; every block is read through it
 
+    WorkerPauses m_pauses;                  ///< set before the worker starts
+
     // The worker's own position in the update; touched by the worker thread only.
-    int m_pause = 1;
+    int m_pause = m_pauses.cycleMs;
     int m_updKind = 0;
     int m_readOffset = 0;
     juce::int64 m_alreadySentDataSize = 0;

@@ -12,8 +12,6 @@ namespace
 {
     constexpr int blockSize = 0x20000;
     constexpr int chunkSize = 62;
-    constexpr int fastPauseMs = 1;
-    constexpr int pollPauseMs = 100;
 
     // Well inside the worker's stop limit: a bus that does not answer holds up neither the update
     // nor a quit for long.
@@ -23,7 +21,7 @@ namespace
 //==============================================================================
 void MainComponent::run()
 {
-    m_pause = fastPauseMs;
+    m_pause = m_pauses.cycleMs;
 
     // What the last redraw request showed: while the worker only waits for the user, a thousand
     // requests a second would each redraw the same screen.
@@ -312,7 +310,7 @@ void MainComponent::sendBlockSum()
     const bool answered = SendDataAndWaitResponse();
 
     if (answered && answerIs (RSP_OK))
-        m_pause = pollPauseMs;
+        m_pause = m_pauses.pollMs;
 
     if (answered && answerIs (RSP_ERROR) && m_answer[2] == 2)
         m_status.store (ERR_DEV_REASON_2);
@@ -336,7 +334,7 @@ void MainComponent::pollBlock()
 
     if (answerIs (RSP_DONE))
     {
-        m_pause = fastPauseMs;
+        m_pause = m_pauses.cycleMs;
 
         if (m_readOffset + blockSize < area.size)
         {

@@ -1,4 +1,5 @@
-// ParseUpdFile on files of arbitrary size and contents, with an expected size of its own.
+// The checks of a loaded update file, on arbitrary contents and sizes with an expected size of
+// their own: the bytes go straight to the checks, as ParseUpdFile hands them over once loaded.
 //
 // A file that passes the size check is about 2 MiB, far more than an input, so the input is laid
 // into a zero-filled file at the places the checks read:
@@ -10,23 +11,50 @@
 //   then          4 bytes version text at 0x1C0000, 4 bytes version word at 0x1CFFFC, 2 bytes CRC
 //                 trailer, and the rest from the start of the file; each cut at the file's end.
 
-#include <MainComponent.h>
+#include <UpdateFileFormat.h>
 
 #include "FuzzJuce.h"
 
-#include <unistd.h>
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace
 {
+    using namespace UpdateFileFormat;
+
+    constexpr size_t largestFile = 0x200000 + 0x7FFF;
+
     int signed16 (const std::uint8_t* p) { return (std::int16_t) (p[0] | p[1] << 8); }
     int unsigned16 (const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
-    void place (juce::MemoryBlock& file, size_t at, const std::uint8_t*& data, size_t& size, size_t count)
+    /** One buffer for every input, as large as the largest file. A file lies at its end, so that
+        a read past the file's end leaves the allocation; the part before the file is poisoned,
+        so that a read before its start is reported too. */
+    class FileBuffer
+    {
+    public:
+        unsigned char* zeroed (size_t size)
+        {
+            ASAN_UNPOISON_MEMORY_REGION (storage.get(), largestFile);
+            auto* file = storage.get() + largestFile - size;
+            std::memset (file, 0, size);
+            ASAN_POISON_MEMORY_REGION (storage.get(), largestFile - size);
+            return file;
+        }
+
+    private:
+        std::unique_ptr<unsigned char[]> storage { new unsigned char[largestFile] };
+    };
+
+    void place (unsigned char* file, size_t fileSize, size_t at, const std::uint8_t*& data, size_t& size, size_t count)
     {
         const auto n = std::min (count, size);
 
-        if (at < file.getSize())
-            file.copyFrom (data, (int) at, std::min (n, file.getSize() - at));
+        if (at < fileSize)
+            std::memcpy (file + at, data, std::min (n, fileSize - at));
 
         data += n;
         size -= n;
@@ -38,10 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (size < 8)
         return 0;
 
-    FuzzJuce::bringUp();
-    static auto* component = new MainComponent();
-    static const auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile ("kpx-update-file-fuzz-" + juce::String (getpid()) + ".bin");
+    static auto* buffer = new FileBuffer();
+    static const auto* crc32Table = []
+    {
+        static juce::uint64 table[256];
+        fillCrc32Table (table);
+        return table;
+    }();
 
     const int fileSize = (data[0] & 1) != 0 ? unsigned16 (data + 1) : 0x200000 + signed16 (data + 1);
     const int expectedSize = data[3] == 0x80 ? (int) (data[4] | data[5] << 8 | data[6] << 16 | (std::uint32_t) data[7] << 24)
@@ -49,23 +80,26 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     data += 8;
     size -= 8;
 
-    juce::MemoryBlock file ((size_t) fileSize, true);
-    place (file, 0x1C0000, data, size, 4);
-    place (file, 0x1CFFFC, data, size, 4);
-    place (file, (size_t) std::max (0, fileSize - 2), data, size, 2);
-    place (file, 0, data, size, size);
-    // JUCE deletes the file when it is to be replaced by nothing; an empty file is created instead.
-    const bool written = file.getSize() > 0 ? path.replaceWithData (file.getData(), file.getSize())
-                                            : path.deleteFile() && path.create().wasOk();
-    FuzzJuce::require (written, "cannot write the temporary file");
+    const auto length = (size_t) fileSize;
+    auto* file = buffer->zeroed (length);
+    place (file, length, versionTextOffset, data, size, 4);
+    place (file, length, versionWordOffset, data, size, 4);
+    place (file, length, (size_t) std::max (0, fileSize - 2), data, size, 2);
+    place (file, length, 0, data, size, size);
 
-    unsigned int word = 0;
-    juce::String version;
-    const int result = component->ParseUpdFile (path, expectedSize, &word, version);
+    const auto check = checkContents (file, length, expectedSize, crc32Table);
+    const bool sizeFits = expectedSize == fileSize && expectedSize >= versionWordOffset + 4;
+    const auto n = (long) expectedSize - 2;
 
-    FuzzJuce::require (result == 1 || result == ERR_FILE_SIZE || result == ERR_FILE_VERSION || result == ERR_FILE_CRC,
-                       "ParseUpdFile gave an identifier that a readable file cannot have");
-    FuzzJuce::require (result != 1 || (expectedSize == fileSize && component->CheckSysVer (version)),
-                       "ParseUpdFile passed a file it should have refused");
+    FuzzJuce::require (check.result == 1 || check.result == ERR_FILE_SIZE || check.result == ERR_FILE_VERSION || check.result == ERR_FILE_CRC,
+                       "the checks gave an identifier that loaded contents cannot have");
+    FuzzJuce::require ((check.result == ERR_FILE_SIZE) == ! sizeFits, "the size check went wrong");
+    FuzzJuce::require (check.storedCrc.has_value() == sizeFits, "the trailer was read at the wrong time");
+    FuzzJuce::require (! check.storedCrc || *check.storedCrc == (file[n] | file[n + 1] << 8), "the trailer was not read as stored");
+    FuzzJuce::require (check.versionWord.has_value() == (sizeFits && check.result != ERR_FILE_CRC), "the version word was read at the wrong time");
+    FuzzJuce::require (check.versionText.has_value() == (check.versionWord && versionWordInRange (file + versionWordOffset)),
+                       "the version text was read at the wrong time");
+    FuzzJuce::require (check.result != 1 || (isVersionText (*check.versionText) && crc16 (file, n) == *check.storedCrc),
+                       "the checks passed contents they should have refused");
     return 0;
 }
