@@ -124,13 +124,13 @@ void NodesAwaitingAccess::setTimer (bool running)
         return;
 
     const auto interval = std::chrono::duration_cast<std::chrono::nanoseconds> (retryInterval).count();
-    itimerspec spec {};
+    itimerspec timing {};
 
     if (running)
     {
-        spec.it_interval.tv_nsec = (long) interval;
-        spec.it_value.tv_nsec = (long) interval;
+        timing.it_interval.tv_nsec = (long) interval;
+        timing.it_value.tv_nsec = (long) interval;
     }
 
-    ::timerfd_settime (timerFd, 0, &spec, nullptr);
+    ::timerfd_settime (timerFd, 0, &timing, nullptr);
 }
