@@ -213,10 +213,10 @@ namespace
             const juce::ScopedLock sl (lock);
             const auto& resolution = resolutionFor (typefaceName);
 
-            if (resolution.growth <= 1.0f)
+            if (isPlaceholder (resolution.family))
                 return juce::Font (resolution.family, height, styleFlags);
 
-            return juce::Font (enlargedFace (resolution, styleFlags)).withHeight (height);
+            return juce::Font (faceFor (resolution, styleFlags)).withHeight (height);
         }
 
     private:
@@ -248,27 +248,43 @@ namespace
             return known->second;
         }
 
-        /** One face per family and style, made once: JUCE works out a face's hinting the first
-            time it draws with it. */
-        juce::Typeface::Ptr enlargedFace (const Resolution& resolution, int styleFlags)
+        /** One face per family and style, made once and kept for the run: JUCE works out a
+            face's hinting the first time it draws with it, and loads each glyph with its kerning
+            against the whole character map, long for a Chinese, Japanese or Korean face. Its own
+            cache of faces is emptied whenever a look-and-feel takes a default face, which every
+            new main component does. */
+        juce::Typeface::Ptr faceFor (const Resolution& resolution, int styleFlags)
         {
             const juce::Font font (resolution.family, 13.0f, styleFlags);
             const auto key = resolution.family + "/" + font.getTypefaceStyle();
-            auto known = enlargedFaces.find (key);
+            auto known = faces.find (key);
 
-            if (known == enlargedFaces.end())
-                known = enlargedFaces.emplace (key, new EnlargedTypeface (font.getTypefacePtr(), font.getTypefaceStyle(), resolution.growth)).first;
+            if (known == faces.end())
+            {
+                juce::Typeface::Ptr face = font.getTypefacePtr();
+
+                if (resolution.growth > 1.0f)
+                    face = new EnlargedTypeface (face, font.getTypefaceStyle(), resolution.growth);
+
+                known = faces.emplace (key, face).first;
+            }
 
             return known->second;
+        }
+
+        /** The names that stand for a look-and-feel's default faces: each look-and-feel resolves
+            them in its own way, so they are not fixed to a face here. */
+        static bool isPlaceholder (const juce::String& family)
+        {
+            return family == juce::Font::getDefaultSansSerifFontName()
+                || family == juce::Font::getDefaultSerifFontName()
+                || family == juce::Font::getDefaultMonospacedFontName();
         }
 
         Resolution resolve (const juce::String& typefaceName)
         {
             // The placeholders for the look-and-feel's default faces are the look-and-feel's to resolve.
-            if (juceFamilies.contains (typefaceName)
-                 || typefaceName == juce::Font::getDefaultSansSerifFontName()
-                 || typefaceName == juce::Font::getDefaultSerifFontName()
-                 || typefaceName == juce::Font::getDefaultMonospacedFontName())
+            if (juceFamilies.contains (typefaceName) || isPlaceholder (typefaceName))
                 return { typefaceName };
 
             const auto languages = languagesNamedBy (typefaceName);
@@ -330,7 +346,7 @@ namespace
         juce::StringArray juceFamilies;
         juce::String broadestFamily;
         std::map<juce::String, Resolution> resolutions;
-        std::map<juce::String, juce::Typeface::Ptr> enlargedFaces;
+        std::map<juce::String, juce::Typeface::Ptr> faces;
     };
 }
 

@@ -64,6 +64,21 @@ namespace
         EXPECT_TRUE (font.isItalic());
     }
 
+    TEST (TypefaceResolver, EachFamilyAndStyleIsOneFaceThatOutlivesJucesOwnCache)
+    {
+        // Every glyph a new face loads scans the face's whole character map for kerning: a new
+        // main component must find the faces its predecessor loaded. The English face is drawn
+        // as it is, not enlarged.
+        const auto& name = StrRes::DEFAULT_FONT_MAC[LANG_EN];
+        const auto plain = TypefaceResolver::font (name, 13.0f, juce::Font::plain).getTypefacePtr();
+
+        // What a new look-and-feel does when it takes a default face.
+        juce::Typeface::clearTypefaceCache();
+
+        EXPECT_EQ (TypefaceResolver::font (name, 20.0f, juce::Font::plain).getTypefacePtr(), plain);
+        EXPECT_NE (TypefaceResolver::font (name, 13.0f, juce::Font::bold).getTypefacePtr(), plain);
+    }
+
     //==============================================================================
     TEST (TypefaceResolverDeathTest, EuropeanLanguagesOpenNoFontCollection)
     {
