@@ -1,6 +1,6 @@
-// The update worker fed arbitrary device answers: the virtual controller answers each request
-// from the input, at whatever status the worker has reached, and the user closes the program
-// once the input is used up.
+// The update worker fed arbitrary device answers: the controller answers each request from the
+// input, at whatever status the worker has reached, and the user closes the program once the
+// input is used up.
 //
 // The input is a series of controls, one byte each:
 //
@@ -8,52 +8,59 @@
 //                 input can lead the worker through the queries and deep into a block (a block of
 //                 0x20000 bytes is 2116 data requests and a last-chunk announcement)
 //   0x80-0xFF     one raw answer: the low seven bits are its length (at least 1) in bytes that
-//                 follow, cut at the input's end; byte 0 is raised to 0xF0 or more, so that the
-//                 HID layer passes the report on
+//                 follow, cut at the input's end and at the 64 bytes of an input report; byte 0
+//                 is raised to 0xF0 or more, as the HID layer passes on no other report
 //
-// The controller answers on the message thread, where the HID layer delivers its reports, and
-// the worker runs without pauses, so that an input costs what its exchanges cost.
+// Each request is answered inside its send, on the worker's thread, and the worker runs without
+// pauses: an input costs what the engine's handling of its answers costs, a whole block a few
+// milliseconds, where a hand-off between threads per exchange would make it a tenth of a second.
 
 #include <AlineButton.h>
 #include <MainComponent.h>
 #include <ProtocolCodes.h>
 #include <UpdateFileFormat.h>
-#include <VirtualHidDevice.h>
-
 #include "../support/UpdateFileMaker.h"
+#include "AnsweringHidCtrl.h"
 #include "FuzzJuce.h"
 
 #include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstring>
 
 namespace
 {
     constexpr int runTimeoutMs = 30000;
 
+    using Answer = AnsweringHidCtrl::Answer;
+
     /** The answer of a device that accepts everything, in update mode, at the file's version. */
-    std::vector<std::uint8_t> soundAnswer (const std::uint8_t* request)
+    Answer soundAnswer (const std::uint8_t* request)
     {
-        std::vector<std::uint8_t> answer (64, 0);
-        answer[0] = request[0];
+        Answer answer;
+        answer.length = sizeof (answer.bytes);
+        auto* bytes = answer.bytes;
+        bytes[0] = request[0];
 
         switch (request[0] == TGT_SYSTEM ? request[1] : 0x100 + request[1])
         {
             case CMD_MODE:
-                answer[1] = RSP_UPDATE_MODE;
+                bytes[1] = RSP_UPDATE_MODE;
                 break;
 
             case CMD_VERSION:
             {
                 const std::uint8_t version[] = { RSP_VERSION, 0x01, 0x05, 0x00, 0x00, 0x00, '1', '.', '0', '5' };
-                std::copy (std::begin (version), std::end (version), answer.begin() + 1);
+                std::copy (std::begin (version), std::end (version), bytes + 1);
                 break;
             }
 
             case 0x100 + CMD_VERIFY:
-                answer[1] = RSP_DONE;
+                bytes[1] = RSP_DONE;
                 break;
 
             default:
-                answer[1] = RSP_OK;
+                bytes[1] = RSP_OK;
                 break;
         }
 
@@ -82,49 +89,46 @@ namespace
         }
     }
 
-    /** The controller's side: answers each request from the input, on the message thread. */
+    /** The controller's side: answers each request from the input, on the worker's thread. */
     class Responder
     {
     public:
-        Responder (VirtualHidDevice& d, const std::uint8_t* data, size_t size)
-            : device (d), input (data), remaining (size)
+        Responder (const std::uint8_t* data, size_t size)
+            : input (data), remaining (size)
         {
-            juce::LinuxEventLoop::registerFdCallback (device.deviceFd(), [this] (int) { serve(); });
+            AnsweringHidCtrl::setAnswerSource ([this] (const std::uint8_t* request) { return answer (request); });
         }
 
         ~Responder()
         {
-            juce::LinuxEventLoop::unregisterFdCallback (device.deviceFd());
+            AnsweringHidCtrl::setAnswerSource (nullptr);
         }
 
         /** True once a request came that the input had no answer for. */
         bool inputUsedUp() const { return usedUp; }
 
     private:
-        void serve()
+        Answer answer (const std::uint8_t* request)
         {
-            std::uint8_t received[65];
+            if (request[0] == TGT_SYSTEM && request[1] == CMD_FINISH)
+                return {};  // the finish report has no answer
 
-            while (device.receiveOutputReport (received, sizeof (received), 0) == sizeof (received))
+            if (request[0] != TGT_SYSTEM)
+                checkAreaRequest (request);
+
+            const auto reply = next (request);
+
+            if (reply.length == 0)
             {
-                const auto* request = received + 1;
-
-                if (request[0] == TGT_SYSTEM && request[1] == CMD_FINISH)
-                    continue;   // the finish report has no answer
-
-                if (request[0] != TGT_SYSTEM)
-                    checkAreaRequest (request);
-
-                const auto answer = next (request);
-
-                if (answer.empty())
-                    usedUp = true;
-                else
-                    FuzzJuce::require (device.sendInputReport (answer.data(), answer.size()), "an answer was not taken");
+                // The worker now waits for an answer that never comes: the user's turn.
+                usedUp = true;
+                juce::MessageManager::callAsync ([] {});
             }
+
+            return reply;
         }
 
-        std::vector<std::uint8_t> next (const std::uint8_t* request)
+        Answer next (const std::uint8_t* request)
         {
             if (soundAnswersDue > 0)
             {
@@ -143,15 +147,20 @@ namespace
                 return soundAnswer (request);
             }
 
+            // An input report is 64 bytes at most: the rest of a longer answer is lost on the way.
             const auto length = std::min<size_t> (std::max (1, control & 0x7F), remaining);
+            const auto* bytes = take (length);
 
-            if (length == 0)
-                return {};
+            Answer raw;
+            raw.length = std::min (length, sizeof (raw.bytes));
 
-            const auto* raw = take (length);
-            std::vector<std::uint8_t> answer (raw, raw + length);
-            answer[0] |= 0xF0;
-            return answer;
+            if (raw.length > 0)
+            {
+                std::memcpy (raw.bytes, bytes, raw.length);
+                raw.bytes[0] |= 0xF0;
+            }
+
+            return raw;
         }
 
         const std::uint8_t* take (size_t n)
@@ -162,11 +171,10 @@ namespace
             return taken;
         }
 
-        VirtualHidDevice& device;
         const std::uint8_t* input;
         size_t remaining;
         int soundAnswersDue = 0;
-        bool usedUp = false;
+        std::atomic<bool> usedUp { false };
     };
 }
 
@@ -177,13 +185,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
                                                          { "--version-text", "1.05", "--version-word", "0x01050000" });
     FuzzJuce::require (fileMade, "no update file");
 
-    VirtualHidDevice device ({ 0x2B73, 0x4C, 0x0102, 0x01400000 });
-    device.attach();
     auto component = std::make_unique<MainComponent>();
     component->setWorkerPauses ({ 0, 0 });
 
     {
-        Responder responder (device, data, size);
+        Responder responder (data, size);
         bool workerEnded = false;
 
         // OK on the language screen, and Start whenever the versions show.
