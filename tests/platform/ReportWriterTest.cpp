@@ -24,7 +24,7 @@ namespace
             ASSERT_EQ (::socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
             node = ends[0];
             device = ends[1];
-            writer = std::make_unique<ReportWriter> (node);
+            writer = std::make_unique<ReportWriter> (node, sendReport);
         }
 
         void TearDown() override
@@ -33,6 +33,12 @@ namespace
 
             if (device >= 0)
                 ::close (device);
+        }
+
+        /** A datagram per report; a device that hung up gives an error, not SIGPIPE. */
+        static ssize_t sendReport (int fd, const void* bytes, std::size_t length)
+        {
+            return ::send (fd, bytes, length, MSG_NOSIGNAL);
         }
 
         /** The device stops reading: the wire fills until a write to the node waits. */
