@@ -82,6 +82,16 @@ namespace
         EXPECT_EQ (drain()[1], 0xA5);
     }
 
+    TEST_F (ReportWriterTest, AReportLongerThanTheReportNumberAndSixtyFourBytesFailsAndNothingGoesOut)
+    {
+        std::array<std::uint8_t, ReportWriter::maximumLength + 1> tooLong {};
+        tooLong.fill (0x5A);
+        EXPECT_EQ (writer->write (tooLong.data(), tooLong.size(), 1000ms), ReportWriter::Outcome::failed);
+
+        std::array<std::uint8_t, 128> buffer {};
+        EXPECT_LT (::recv (device, buffer.data(), buffer.size(), MSG_DONTWAIT), 0);
+    }
+
     TEST_F (ReportWriterTest, AReportTheNodeDoesNotTakeTimesOutAndTheWriterGoesOnOnceTheNodeTakesAgain)
     {
         fillTheWire();
