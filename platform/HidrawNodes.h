@@ -1,19 +1,10 @@
 #pragma once
 
+#include "NodeSource.h"
+
 #include <libudev.h>
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
-/** What the system says of one hidraw node, read from udev and sysfs without touching the node. */
-struct HidrawNode
-{
-    std::string devnode;    ///< /dev/hidrawN
-    std::string syspath;
-    std::optional<std::int64_t> vendorId, productId, versionNumber, locationId;
-};
+// A hidraw node's identity and location, read from udev and sysfs without touching the node.
 
 /** The node behind a udev device of the hidraw subsystem; nothing when it has no device node. */
 std::optional<HidrawNode> describeHidrawNode (udev_device* hidraw);

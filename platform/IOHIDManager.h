@@ -59,16 +59,18 @@ IOHIDManagerRef IOHIDManagerCreate (CFAllocatorRef allocator, IOOptionBits optio
     equal. Null, or an empty dictionary in the array, matches every HID device. */
 void IOHIDManagerSetDeviceMatchingMultiple (IOHIDManagerRef manager, CFArrayRef multiple);
 
-/** Opens every matched node, those present and those that arrive later. A node that exists but
-    cannot be opened is left out, and said once on the standard error stream; a controller's
-    node that arrives later and is refused for want of access is first tried again for up to
-    two seconds, as the seat's access may follow the node's arrival. */
+/** Lists every matched device, those present and those that arrive later, and opens the nodes
+    of the controller's vendor (0x2B73) among them; another device is listed from what udev says
+    of it, and its node is never opened. A controller's node that cannot be opened is left out,
+    and said once on the standard error stream; one that arrives later and is refused for want
+    of access is first tried again for up to two seconds, as the seat's access may follow the
+    node's arrival. */
 IOReturn IOHIDManagerOpen (IOHIDManagerRef manager, IOOptionBits options);
 
 /** Closes every node the manager opened and stops watching for arrivals. */
 IOReturn IOHIDManagerClose (IOHIDManagerRef manager, IOOptionBits options);
 
-/** A new set of the devices that the manager holds open, or null when there are none. */
+/** A new set of the devices that the manager lists, or null when there are none. */
 CFSetRef IOHIDManagerCopyDevices (IOHIDManagerRef manager);
 
 /** Called with each device that comes to match after the manager is scheduled; null unregisters. */
@@ -92,7 +94,8 @@ void IOHIDDeviceRegisterInputReportCallback (IOHIDDeviceRef device, UInt8* repor
 void IOHIDDeviceScheduleWithRunLoop (IOHIDDeviceRef device, CFRunLoopRef runLoop, CFStringRef runLoopMode);
 void IOHIDDeviceUnscheduleFromRunLoop (IOHIDDeviceRef device, CFRunLoopRef runLoop, CFStringRef runLoopMode);
 
-/** Sends one report and returns once it went out whole; kIOReturnSuccess then. A report that is
+/** Sends one report of at most 64 bytes and returns once it went out whole; kIOReturnSuccess
+    then. A device whose node the manager did not open gives kIOReturnNotOpen. A report that is
     not out within two seconds gives kIOReturnTimeout, and goes on alone. Safe to call from any
     thread, also while the device is being removed: the call then fails, and removal and closing
     never wait for a report under way. */

@@ -7,8 +7,9 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-NodesAwaitingAccess::NodesAwaitingAccess (Opened onOpened, GaveUp onGaveUp)
-    : opened (std::move (onOpened)),
+NodesAwaitingAccess::NodesAwaitingAccess (NodeSource& nodeSource, Opened onOpened, GaveUp onGaveUp)
+    : source (nodeSource),
+      opened (std::move (onOpened)),
       gaveUp (std::move (onGaveUp)),
       timerFd (::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
       token (std::make_shared<NodesAwaitingAccess*> (this))
@@ -82,7 +83,7 @@ void NodesAwaitingAccess::tryAgain()
 
     for (auto w = waiting.begin(); w != waiting.end();)
     {
-        const int fd = openHidrawNode (w->node);
+        const int fd = source.open (w->node);
         const int error = fd < 0 ? errno : 0;
 
         if (fd < 0 && mayBeGrantedSoon (error) && now < w->giveUpAt)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HidrawNodes.h"
+#include "NodeSource.h"
 
 #include <chrono>
 #include <functional>
@@ -25,7 +25,8 @@ public:
     /** Called once with a node whose time ran out, and the error of its last open. */
     using GaveUp = std::function<void (const HidrawNode&, int error)>;
 
-    NodesAwaitingAccess (Opened onOpened, GaveUp onGaveUp);
+    /** Opens the nodes through source, which must outlive this. */
+    NodesAwaitingAccess (NodeSource& source, Opened onOpened, GaveUp onGaveUp);
     ~NodesAwaitingAccess();
 
     /** Whether an open that failed with this error may succeed once the seat's access comes. */
@@ -51,6 +52,7 @@ private:
     void tryAgain();
     void setTimer (bool running);
 
+    NodeSource& source;
     Opened opened;
     GaveUp gaveUp;
     std::vector<Waiting> waiting;

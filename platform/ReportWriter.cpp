@@ -1,12 +1,11 @@
 #include "ReportWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -14,19 +13,15 @@ namespace
 
     /** One write of the whole report, waiting for room for a while on a node opened not
         blocking. */
-    ReportWriter::Outcome writeWhole (int fd, const std::vector<std::uint8_t>& bytes)
+    ReportWriter::Outcome writeWhole (int fd, NodeSource::WriteReport writeReport, const std::uint8_t* bytes, std::size_t length)
     {
         const auto deadline = Clock::now() + ReportWriter::roomTimeout;
 
         for (;;)
         {
-            // A virtual device's node is a socket, whose peer may have hung up: no SIGPIPE then.
-            auto n = ::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            const auto n = writeReport (fd, bytes, length);
 
-            if (n < 0 && errno == ENOTSOCK)
-                n = ::write (fd, bytes.data(), bytes.size());
-
-            if (n == (ssize_t) bytes.size())
+            if (n == (ssize_t) length)
                 return ReportWriter::Outcome::written;
 
             if (n < 0 && errno == EINTR)
@@ -54,20 +49,23 @@ struct ReportWriter::Shared
     std::condition_variable changed;
 
     int fd = -1;
+    NodeSource::WriteReport writeReport = nullptr;
     bool closed = false;
     bool writing = false;               ///< the thread is inside a write
 
-    std::vector<std::uint8_t> report;   ///< handed over, not yet taken up by the thread
+    std::array<std::uint8_t, maximumLength> report {};     ///< handed over, not yet taken up by the thread
+    std::size_t reportLength = 0;
     bool reportWaiting = false;
 
     std::uint64_t writesEnded = 0;
     Outcome lastOutcome = Outcome::failed;
 };
 
-ReportWriter::ReportWriter (int fd)
+ReportWriter::ReportWriter (int fd, NodeSource::WriteReport writeReport)
     : shared (std::make_shared<Shared>())
 {
     shared->fd = fd;
+    shared->writeReport = writeReport;
 }
 
 ReportWriter::~ReportWriter()
@@ -89,6 +87,9 @@ ReportWriter::Outcome ReportWriter::write (const std::uint8_t* bytes, std::size_
     if (shared->closed)
         return Outcome::closed;
 
+    if (length > maximumLength)
+        return Outcome::failed;
+
     if (! thread.joinable())
         thread = std::thread (serve, shared);
 
@@ -101,7 +102,8 @@ ReportWriter::Outcome ReportWriter::write (const std::uint8_t* bytes, std::size_
     if (shared->closed)
         return Outcome::closed;
 
-    shared->report.assign (bytes, bytes + length);
+    std::copy (bytes, bytes + length, shared->report.begin());
+    shared->reportLength = length;
     shared->reportWaiting = true;
     const auto ticket = shared->writesEnded + 1;
     shared->changed.notify_all();
@@ -159,14 +161,15 @@ void ReportWriter::serve (std::shared_ptr<Shared> s)
         if (s->closed)
             break;
 
-        const auto report = std::move (s->report);
+        // The buffer stays as it is while the thread writes: no report is handed over until
+        // the write under way has ended.
         const int fd = s->fd;
-        s->report.clear();
+        const auto length = s->reportLength;
         s->reportWaiting = false;
         s->writing = true;
 
         lk.unlock();
-        const auto outcome = writeWhole (fd, report);
+        const auto outcome = writeWhole (fd, s->writeReport, s->report.data(), length);
         lk.lock();
 
         s->writing = false;

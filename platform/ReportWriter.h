@@ -1,5 +1,8 @@
 #pragma once
 
+#include "NodeSource.h"
+
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,15 +21,17 @@
     its own deadline. A node opened not blocking that has no room (a pseudo-terminal) is waited
     on for a while, then the write fails.
 
-    The writer owns the node's descriptor and closes it once the writer is closed and no write
+    A report is at most the report number and 64 bytes; it is handed over in a buffer of that
+    size, not copied onto the heap. The writer owns the node's descriptor and closes it once the writer is closed and no write
     is under way. Its thread starts with the first report. Any thread may write; close and the
     destructor return at once, whatever a write under way does.
 */
 class ReportWriter
 {
 public:
-    /** Takes over the open descriptor. */
-    explicit ReportWriter (int fd);
+    /** Takes over the open descriptor, or -1 for a node that is not open; each report goes to
+        the node in one call of writeReport. */
+    ReportWriter (int fd, NodeSource::WriteReport writeReport);
 
     /** Closes the writer. */
     ~ReportWriter();
@@ -39,8 +44,11 @@ public:
         closed      ///< the writer was closed
     };
 
-    /** Writes the bytes as one report (one write, or one datagram on a virtual node), waiting up
-        to timeout for it to be done. */
+    /** The longest report: the report number, then 64 bytes. */
+    static constexpr std::size_t maximumLength = 65;
+
+    /** Writes the bytes as one report in one call, waiting up to timeout for it to be done; a
+        report longer than maximumLength fails. */
     Outcome write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout);
 
     /** How long a write waits for room on a node that has none. */

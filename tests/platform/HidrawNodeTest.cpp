@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -105,19 +107,67 @@ namespace
                                                       "DEVTYPE", "usb_device", nullptr));
             hid = adopt (umockdev_testbed_add_device (testbed, "hid", "0003:2B73:004C.0001", usb.c_str(), nullptr,
                                                       "HID_ID", "0003:00002B73:0000004C", nullptr));
-            node = adopt (umockdev_testbed_add_device (testbed, "hidraw", nodeName.c_str(), hid.c_str(), nullptr,
-                                                       "DEVNAME", ("/dev/" + nodeName).c_str(), nullptr));
+            node = addNode (hid, nodeName, nodeTarget, announce);
+        }
+
+        /** Adds another vendor's USB HID device on port 3-port, its node named nodeName and led to
+            a file of its own; the file's path. */
+        std::string addOtherDevice (const std::string& vendor, const std::string& product, const std::string& port,
+                                    const std::string& otherNodeName, bool announce)
+        {
+            const auto otherUsb = adopt (umockdev_testbed_add_device (testbed, "usb", ("3-" + port).c_str(), nullptr,
+                                                                      "idVendor", vendor.c_str(), "idProduct", product.c_str(),
+                                                                      "bcdDevice", "0100", "busnum", "3", "devpath", port.c_str(), nullptr,
+                                                                      "DEVTYPE", "usb_device", nullptr));
+            const auto hidId = "0003:0000" + vendor + ":0000" + product;
+            const auto otherHid = adopt (umockdev_testbed_add_device (testbed, "hid", ("0003:" + vendor + ":" + product + ".0002").c_str(),
+                                                                      otherUsb.c_str(), nullptr, "HID_ID", hidId.c_str(), nullptr));
+
+            // A node anyone could open: only the manager's restraint keeps it closed.
+            gchar* root = umockdev_testbed_get_root_dir (testbed);
+            const auto target = std::string (root) + "/" + otherNodeName + "-device";
+            g_free (root);
+            const int file = ::open (target.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            EXPECT_GE (file, 0) << std::strerror (errno);
+            ::close (file);
+
+            addNode (otherHid, otherNodeName, target, announce);
+            return target;
+        }
+
+        /** Adds a hidraw node under the HID device parent, as /dev/name leading to target; its
+            syspath. */
+        std::string addNode (const std::string& parent, const std::string& name, const std::string& target, bool announce)
+        {
+            const auto added = adopt (umockdev_testbed_add_device (testbed, "hidraw", name.c_str(), parent.c_str(), nullptr,
+                                                                   "DEVNAME", ("/dev/" + name).c_str(), nullptr));
 
             // The testbed's node is a plain file; the pseudo-terminal carries the reports instead.
             gchar* root = umockdev_testbed_get_root_dir (testbed);
-            nodeLink = std::string (root) + "/dev/" + nodeName;
+            const auto link = std::string (root) + "/dev/" + name;
             g_free (root);
-            ::mkdir (nodeLink.substr (0, nodeLink.rfind ('/')).c_str(), 0755);
-            ::unlink (nodeLink.c_str());
-            ASSERT_EQ (::symlink (nodeTarget.c_str(), nodeLink.c_str()), 0) << std::strerror (errno);
+            ::mkdir (link.substr (0, link.rfind ('/')).c_str(), 0755);
+            ::unlink (link.c_str());
+            EXPECT_EQ (::symlink (target.c_str(), link.c_str()), 0) << std::strerror (errno);
 
             if (announce)
-                umockdev_testbed_uevent (testbed, node.c_str(), "add");
+                umockdev_testbed_uevent (testbed, added.c_str(), "add");
+
+            return added;
+        }
+
+        /** How many of this process's descriptors are open on the file at path. */
+        static int descriptorsOn (const std::string& path)
+        {
+            int count = 0;
+
+            for (const auto& fd : std::filesystem::directory_iterator ("/proc/self/fd"))
+            {
+                std::error_code error;
+                count += std::filesystem::read_symlink (fd.path(), error) == path ? 1 : 0;
+            }
+
+            return count;
         }
 
         /** Plugs the controller in and opens a manager over it; the controller's device, or null. */
@@ -185,7 +235,7 @@ namespace
         UMockdevTestbed* testbed = nullptr;
         IOHIDManagerRef manager = nullptr;
         int master = -1, slave = -1;
-        std::string nodeName = "hidraw0", slavePath, nodeLink, usb, hid, node;
+        std::string nodeName = "hidraw0", slavePath, usb, hid, node;
     };
 }
 
@@ -266,6 +316,36 @@ TEST_F (HidrawTestbed, AnOutputReportGoesOutAsReportZeroAndSixtyFourBytes)
     ASSERT_EQ (got, 65u);
     EXPECT_EQ (received[0], 0);
     EXPECT_TRUE (std::all_of (received.begin() + 1, received.begin() + 65, [] (auto b) { return b == 0xA5; }));
+}
+
+TEST_F (HidrawTestbed, OtherVendorsDevicesAreListedButTheirNodesAreNeverOpened)
+{
+    // The controller's terminal is then open only where the manager opened it.
+    ::close (slave);
+    slave = -1;
+
+    addController (false);
+    const auto securityKey = addOtherDevice ("1050", "0407", "2", "hidraw1", false);
+    manager = openManager();
+
+    Seen arrivals;
+    watchArrivals (arrivals);
+    const auto gamePad = addOtherDevice ("054c", "09cc", "3", "hidraw2", true);
+    ASSERT_TRUE (GuiTestEnvironment::pumpUntil ([&] { return arrivals.count == 1; }, loopMs));
+    EXPECT_EQ (number (arrivals.device, "VendorID"), 0x054C);
+    EXPECT_EQ (number (arrivals.device, "ProductID"), 0x09CC);
+
+    auto listed = IOHIDManagerCopyDevices (manager);
+    ASSERT_NE (listed, nullptr);
+    EXPECT_EQ (CFSetGetCount (listed), 3);
+    CFRelease (listed);
+
+    EXPECT_EQ (descriptorsOn (slavePath), 1) << "the controller's node is open";
+    EXPECT_EQ (descriptorsOn (securityKey), 0) << "a node present at the start was opened";
+    EXPECT_EQ (descriptorsOn (gamePad), 0) << "a node that arrived was opened";
+
+    std::array<UInt8, 64> report {};
+    EXPECT_EQ (IOHIDDeviceSetReport (arrivals.device, kIOHIDReportTypeOutput, 0, report.data(), (CFIndex) report.size()), kIOReturnNotOpen);
 }
 
 TEST_F (HidrawTestbed, AddAndRemoveEventsReachTheCallbacksOnTheMessageThreadOnce)

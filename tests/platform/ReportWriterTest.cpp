@@ -24,7 +24,7 @@ namespace
             ASSERT_EQ (::socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
             node = ends[0];
             device = ends[1];
-            writer = std::make_unique<ReportWriter> (node);
+            writer = std::make_unique<ReportWriter> (node, sendReport);
         }
 
         void TearDown() override
@@ -33,6 +33,12 @@ namespace
 
             if (device >= 0)
                 ::close (device);
+        }
+
+        /** A datagram per report; a device that hung up gives an error, not SIGPIPE. */
+        static ssize_t sendReport (int fd, const void* bytes, std::size_t length)
+        {
+            return ::send (fd, bytes, length, MSG_NOSIGNAL);
         }
 
         /** The device stops reading: the wire fills until a write to the node waits. */
@@ -74,6 +80,16 @@ namespace
     {
         EXPECT_EQ (send (0xA5, 1000ms), ReportWriter::Outcome::written);
         EXPECT_EQ (drain()[1], 0xA5);
+    }
+
+    TEST_F (ReportWriterTest, AReportLongerThanTheReportNumberAndSixtyFourBytesFailsAndNothingGoesOut)
+    {
+        std::array<std::uint8_t, ReportWriter::maximumLength + 1> tooLong {};
+        tooLong.fill (0x5A);
+        EXPECT_EQ (writer->write (tooLong.data(), tooLong.size(), 1000ms), ReportWriter::Outcome::failed);
+
+        std::array<std::uint8_t, 128> buffer {};
+        EXPECT_LT (::recv (device, buffer.data(), buffer.size(), MSG_DONTWAIT), 0);
     }
 
     TEST_F (ReportWriterTest, AReportTheNodeDoesNotTakeTimesOutAndTheWriterGoesOnOnceTheNodeTakesAgain)

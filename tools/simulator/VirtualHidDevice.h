@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 /**
     An in-process HID device for tests, which the HID manager lists, opens and watches exactly
-    like a hidraw node: its node is one end of a socket pair that keeps report boundaries, and the
-    manager reads, writes and polls it through the same code as a real node. Arrival and removal
-    reach the managers through the message thread, like udev events.
+    like a hidraw node (VirtualNodeSource): its node is one end of a socket pair that keeps report
+    boundaries, and the manager reads and polls it through the same code as a real node. Arrival
+    and removal reach the managers through the message thread, like udev events.
 
     The test holds the device's end: it reads the output reports as the kernel would receive them
     (report ID 0, then the report's bytes) and writes input reports, one per write.
@@ -54,18 +53,8 @@ public:
         the number of bytes, or 0 on time-out or when detached. */
     std::size_t receiveOutputReport (std::uint8_t* buffer, std::size_t size, int timeoutMs);
 
-    //==============================================================================
-    /** What a manager needs of an attached virtual device. */
-    struct Node
-    {
-        std::string syspath;
-        Properties properties;
-        int nodeFd;     ///< the node's end, to be duplicated by the manager that opens it
-    };
-
-    struct Impl;
-
 private:
+    struct Impl;
     std::shared_ptr<Impl> impl;
 
     VirtualHidDevice (const VirtualHidDevice&) = delete;
