@@ -22,9 +22,10 @@
     on for a while, then the write fails.
 
     A report is at most the report number and 64 bytes; it is handed over in a buffer of that
-    size, not copied onto the heap. The writer owns the node's descriptor and closes it once the writer is closed and no write
-    is under way. Its thread starts with the first report. Any thread may write; close and the
-    destructor return at once, whatever a write under way does.
+    size, not copied onto the heap. The writer owns the node's descriptor and closes it once
+    the writer is closed and no write is under way. Its thread starts with the first report.
+    Any thread may write; close and the destructor return at once, whatever a write under way
+    does.
 */
 class ReportWriter
 {
