@@ -4,15 +4,7 @@
 
 #include <cstring>
 
-HidCtrl::HidCtrl()
-    : m_pHandler (nullptr),
-      m_pHidUtil (nullptr),
-      m_connected (0),
-      m_version (0),
-      m_input(),
-      m_inputLength (0)
-{
-}
+HidCtrl::HidCtrl() = default;
 
 HidCtrl::~HidCtrl()
 {

@@ -37,12 +37,12 @@ public:
     void inputCallBack (int) override;
 
     //==============================================================================
-    HidHandler* m_pHandler;
-    HidUtil* m_pHidUtil;
-    std::atomic<int> m_connected;       ///< 1 while the controller is held; read by the worker
-    int m_version;                      ///< the device's version number in decimal
-    unsigned char m_input[64];          ///< the last input report passed on
-    std::size_t m_inputLength;          ///< valid bytes in m_input, 0 to 64
+    HidHandler* m_pHandler = nullptr;
+    HidUtil* m_pHidUtil = nullptr;
+    std::atomic<int> m_connected { 0 };     ///< 1 while the controller is held; read by the worker
+    int m_version = 0;                      ///< the device's version number in decimal
+    unsigned char m_input[64] {};           ///< the last input report passed on
+    std::size_t m_inputLength = 0;          ///< valid bytes in m_input, 0 to 64
 
 private:
     HidCtrl (const HidCtrl&) = delete;

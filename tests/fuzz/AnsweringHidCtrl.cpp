@@ -16,15 +16,7 @@ void AnsweringHidCtrl::setAnswerSource (AnswerSource source)
 }
 
 //==============================================================================
-HidCtrl::HidCtrl()
-    : m_pHandler (nullptr),
-      m_pHidUtil (nullptr),
-      m_connected (0),
-      m_version (0),
-      m_input(),
-      m_inputLength (0)
-{
-}
+HidCtrl::HidCtrl() = default;
 
 HidCtrl::~HidCtrl()
 {
