@@ -16,6 +16,10 @@ namespace FuzzJuce
     inline void bringUp()
     {
         keepHeadlessRunOffStrayDisplays();
+
+        // Every input that reaches the confirmation asks for a lock against sleep: never the
+        // machine's own logind, a hundred times a second. The update goes on without the lock.
+        setenv ("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", 1);
         static auto* gui = new juce::ScopedJuceInitialiser_GUI();
         (void) gui;
     }
