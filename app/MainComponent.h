@@ -82,6 +82,9 @@ public:
     /** Sets the worker's pauses; only before the worker starts. */
     void setWorkerPauses (WorkerPauses pauses) noexcept { m_pauses = pauses; }
 
+    /** How many cycles the worker has begun: a look at its pace from outside. */
+    int cyclesRun() const noexcept { return m_cyclesRun; }
+
     /** Whether an operating-system type pauses after each exchange, and whether the worker
         releases the HID controller at the end of a completed update. */
     static bool sleepsAfterIo (int osType) noexcept { return osType <= 262; }
@@ -173,6 +176,7 @@ private:
 
     void runExchangingStep (int status);
     void afterStep();
+    void waitForConfirmation();
     void stopCycling();
     void finish();
     void endAfterCompletion();
@@ -196,6 +200,7 @@ private:
     CheckedUpdateFile m_checkedFile;        ///< what the checks read; every block is read through it
 
     WorkerPauses m_pauses;                  ///< set before the worker starts
+    std::atomic<int> m_cyclesRun { 0 };     ///< counted by the worker, read by anyone
 
     // The worker's own position in the update; touched by the worker thread only.
     int m_pause = m_pauses.cycleMs;

@@ -33,6 +33,8 @@ void MainComponent::run()
 
     for (;;)
     {
+        ++m_cyclesRun;
+
         if (m_status != shownStatus || m_updKind != shownArea)
         {
             shownStatus = m_status;
@@ -58,7 +60,7 @@ void MainComponent::run()
         }
         else if (status == STS_CONFIRM)
         {
-            // Waiting for the user.
+            waitForConfirmation();
         }
         else if (status == STS_COMPLETE)
         {
@@ -92,6 +94,15 @@ void MainComponent::runExchangingStep (int status)
 }
 
 //==============================================================================
+void MainComponent::waitForConfirmation()
+{
+    // Only Start, the controller's removal or a stop moves the update on from here, and each of
+    // them wakes the worker: until then it sleeps rather than cycling a thousand times a second.
+    // A stop always ends the sleep, since stopping the thread wakes it.
+    while (m_status == STS_CONFIRM && ! threadShouldExit())
+        wait (-1);
+}
+
 void MainComponent::stopCycling()
 {
     requestRedraw();
