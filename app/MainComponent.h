@@ -2,6 +2,7 @@
 
 #include "CheckedUpdateFile.h"
 #include "ProgressRelay.h"
+#include "ProtocolCodes.h"
 #include "ScreenTable.h"
 #include "UpdArea.h"
 #include "UpdateStatus.h"
@@ -113,8 +114,8 @@ public:
     unsigned short m_fileCrc;
     bool m_scrambled;
     HidCtrl* m_pHidCtrl;
-    unsigned char m_sendBuf[64];
-    unsigned char m_recvBuf[64];
+    unsigned char m_sendBuf[REPORT_SIZE];
+    unsigned char m_recvBuf[REPORT_SIZE];
     std::atomic<int> m_curArea;
     std::atomic<bool> m_area0Selected;
     std::atomic<bool> m_confirmed;
@@ -169,7 +170,7 @@ private:
     //==============================================================================
     // The protocol and the worker's steps.
     void buildRequest (unsigned char target, unsigned char command);
-    void putLittleEndian (int offset, juce::uint32 value);
+    void putRange (juce::uint32 address, juce::uint32 length);
     bool exchange (int timeoutMs);
     bool answerEchoesRequest() const;
     bool answerIs (unsigned char code) const;
@@ -195,7 +196,7 @@ private:
     ProgressRelay m_progressRelay;
     juce::CriticalSection m_exchangeLock;   ///< keeps the reboot exchange and the worker's apart
     juce::CriticalSection m_recvLock;       ///< guards m_recvBuf between the report callback and the worker
-    unsigned char m_answer[64] {};          ///< the worker's copy of the answer it waited for
+    unsigned char m_answer[REPORT_SIZE] {};          ///< the worker's copy of the answer it waited for
     std::atomic<bool> m_hidCtrlReleaseDue { false };
     CheckedUpdateFile m_checkedFile;        ///< what the checks read; every block is read through it
 

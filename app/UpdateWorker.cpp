@@ -1,5 +1,6 @@
 // The update worker: a state machine over the status code, one step per cycle.
 
+#include "ByteFields.h"
 #include "MainComponent.h"
 #include "ProtocolCodes.h"
 
@@ -11,7 +12,7 @@
 namespace
 {
     constexpr int blockSize = 0x20000;
-    constexpr int chunkSize = 62;
+    constexpr int chunkSize = DATA_CHUNK_SIZE;
 
     // Well inside the worker's stop limit: a bus that does not answer holds up neither the update
     // nor a quit for long.
@@ -204,9 +205,7 @@ void MainComponent::prepare()
     m_area0Selected = m_updKind == 0;
 
     buildRequest (m_updArea[m_updKind].id, CMD_PREPARE);
-    putLittleEndian (2, 0x1C0000);
-    m_sendBuf[6] = 0xFF;
-    putLittleEndian (7, m_updKind == 0 ? 0x10000 : 0x1000);
+    putRange (0x1C0000, m_updKind == 0 ? 0x10000 : 0x1000);
 
     storeAnswerOutcome (SendDataAndWaitResponse(), STS_SET_ADDR);
 }
@@ -231,9 +230,7 @@ void MainComponent::announceBlock()
     const auto sent = m_alreadySentDataSize;
 
     buildRequest (area.id, CMD_ADDR);
-    putLittleEndian (2, (juce::uint32) (area.address + sent));
-    m_sendBuf[6] = 0xFF;
-    putLittleEndian (7, (juce::uint32) std::min<juce::int64> (area.size - sent, blockSize));
+    putRange ((juce::uint32) (area.address + sent), (juce::uint32) std::min<juce::int64> (area.size - sent, blockSize));
 
     storeAnswerOutcome (SendDataAndWaitResponse(), STS_SEND_DATA);
 }
@@ -270,14 +267,14 @@ void MainComponent::sendBlock()
         if (lastChunk)
         {
             buildRequest (area.id, CMD_LAST);
-            m_sendBuf[2] = (unsigned char) n;
+            m_sendBuf[REQ_LAST_LENGTH] = (unsigned char) n;
 
             if (! sendChunkRequest())
                 return;
         }
 
         buildRequest (area.id, CMD_DATA);
-        std::memcpy (m_sendBuf + 2, block.data() + k, (size_t) n);
+        std::memcpy (m_sendBuf + REQ_DATA, block.data() + k, (size_t) n);
 
         if (! sendChunkRequest())
             return;
@@ -316,14 +313,14 @@ bool MainComponent::sendChunkRequest()
 void MainComponent::sendBlockSum()
 {
     buildRequest (m_updArea[m_updKind].id, CMD_SUM);
-    putLittleEndian (2, (juce::uint32) m_blockSum);
+    ByteFields::writeLittleEndian ((juce::uint32) m_blockSum, m_sendBuf + REQ_SUM);
 
     const bool answered = SendDataAndWaitResponse();
 
     if (answered && answerIs (RSP_OK))
         m_pause = m_pauses.pollMs;
 
-    if (answered && answerIs (RSP_ERROR) && m_answer[2] == 2)
+    if (answered && answerIs (RSP_ERROR) && m_answer[ANS_REASON] == REASON_2)
         m_status.store (ERR_DEV_REASON_2);
     else
         storeAnswerOutcome (answered, STS_VERIFY);
@@ -363,9 +360,9 @@ void MainComponent::pollBlock()
         return;
     }
 
-    if (answerIs (RSP_ERROR) && m_answer[2] == 4)
+    if (answerIs (RSP_ERROR) && m_answer[ANS_REASON] == REASON_4)
         m_status.store (ERR_DEV_REASON_4);
-    else if (answerIs (RSP_ERROR) && m_answer[2] == 3)
+    else if (answerIs (RSP_ERROR) && m_answer[ANS_REASON] == REASON_3)
         m_status.store (ERR_DEV_REASON_3);
     else
         m_status.store (ERR_GENERAL);
