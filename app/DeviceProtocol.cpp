@@ -22,7 +22,7 @@ namespace
             case REASON_2:  return ERR_DEV_REASON_2;
             case REASON_3:  return ERR_DEV_REASON_3;
             case REASON_4:  return ERR_DEV_REASON_4;
-            default: return ERR_GENERAL;
+            default:        return ERR_GENERAL;
         }
     }
 }

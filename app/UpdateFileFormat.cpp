@@ -41,7 +41,6 @@ namespace UpdateFileFormat
         {
             return (juce::uint8) (word >> (8 * index));
         }
-
     }
 
     namespace

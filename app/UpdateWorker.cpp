@@ -12,7 +12,6 @@
 namespace
 {
     constexpr int blockSize = 0x20000;
-    constexpr int chunkSize = DATA_CHUNK_SIZE;
 
     // Well inside the worker's stop limit: a bus that does not answer holds up neither the update
     // nor a quit for long.
@@ -24,8 +23,8 @@ void MainComponent::run()
 {
     m_pause = m_pauses.cycleMs;
 
-    // What the last redraw request showed: while the worker only waits for the user, a thousand
-    // requests a second would each redraw the same screen.
+    // What the last redraw request showed: a cycle that leaves the screen as it was asks for no
+    // redraw.
     int shownStatus = -1, shownArea = -1;
 
     // From the confirmation until the worker ends, however it ends, the system neither sleeps
@@ -256,12 +255,12 @@ void MainComponent::sendBlock()
 
     const double startProgress = m_workerProgress;
 
-    for (int k = 0; k < b; k += chunkSize)
+    for (int k = 0; k < b; k += DATA_CHUNK_SIZE)
     {
         m_workerProgress = startProgress + (double) k / (double) m_totalSize;
 
-        const bool lastChunk = k + chunkSize >= b;
-        const int n = lastChunk ? b - k : chunkSize;
+        const bool lastChunk = k + DATA_CHUNK_SIZE >= b;
+        const int n = lastChunk ? b - k : DATA_CHUNK_SIZE;
         m_alreadySentDataSize += n;
 
         if (lastChunk)
