@@ -1,5 +1,6 @@
 // Requests and answers: one 64-byte output report out, one 64-byte input report back.
 
+#include "ByteFields.h"
 #include "MainComponent.h"
 #include "ProtocolCodes.h"
 #include "UpdateFileFormat.h"
@@ -12,18 +13,16 @@ namespace
     constexpr int rebootAnswerTimeoutMs = 1000;
     constexpr int pauseAfterIoMs = 6;
 
-    constexpr int reasonGeneral = 5;
-
     /** The identifier for an error answer to the mode query. */
     int modeQueryError (int reason)
     {
         switch (reason)
         {
-            case 1:  return ERR_DEV_REASON_1;
-            case 2:  return ERR_DEV_REASON_2;
-            case 3:  return ERR_DEV_REASON_3;
-            case 4:  return ERR_DEV_REASON_4;
-            default: return ERR_GENERAL;
+            case REASON_1:  return ERR_DEV_REASON_1;
+            case REASON_2:  return ERR_DEV_REASON_2;
+            case REASON_3:  return ERR_DEV_REASON_3;
+            case REASON_4:  return ERR_DEV_REASON_4;
+            default:        return ERR_GENERAL;
         }
     }
 }
@@ -32,19 +31,20 @@ namespace
 void MainComponent::buildRequest (unsigned char target, unsigned char command)
 {
     std::fill (std::begin (m_sendBuf), std::end (m_sendBuf), 0);
-    m_sendBuf[0] = target;
-    m_sendBuf[1] = command;
+    m_sendBuf[FLD_TARGET] = target;
+    m_sendBuf[FLD_CODE] = command;
 }
 
-void MainComponent::putLittleEndian (int offset, juce::uint32 value)
+void MainComponent::putRange (juce::uint32 address, juce::uint32 length)
 {
-    for (int i = 0; i < 4; ++i)
-        m_sendBuf[offset + i] = (unsigned char) (value >> (8 * i));
+    ByteFields::writeLittleEndian (address, m_sendBuf + REQ_ADDRESS);
+    m_sendBuf[REQ_MARKER] = REQ_MARKER_VALUE;
+    ByteFields::writeLittleEndian (length, m_sendBuf + REQ_LENGTH);
 }
 
 bool MainComponent::answerEchoesRequest() const
 {
-    return m_answer[0] == m_sendBuf[0];
+    return m_answer[FLD_TARGET] == m_sendBuf[FLD_TARGET];
 }
 
 /** True when the answer is the one to the request just sent, and carries the code. Once the
@@ -52,7 +52,7 @@ bool MainComponent::answerEchoesRequest() const
     firmware path takes only answers that echo their request. */
 bool MainComponent::answerIs (unsigned char code) const
 {
-    return answerEchoesRequest() && m_answer[1] == code;
+    return answerEchoesRequest() && m_answer[FLD_CODE] == code;
 }
 
 bool MainComponent::exchange (int timeoutMs)
@@ -81,7 +81,7 @@ bool MainComponent::exchange (int timeoutMs)
                     std::memcpy (m_answer, m_recvBuf, sizeof (m_answer));
                 }
 
-                if (! answerEchoesRequest() || (m_answer[1] == RSP_ERROR && m_answer[2] == reasonGeneral))
+                if (! answerEchoesRequest() || (m_answer[FLD_CODE] == RSP_ERROR && m_answer[ANS_REASON] == REASON_GENERAL))
                     m_status.store (ERR_GENERAL);
             }
         }
@@ -114,10 +114,10 @@ bool MainComponent::CheckDeviceMode()
         return false;
     }
 
-    if (m_answer[1] == RSP_UPDATE_MODE)
+    if (m_answer[FLD_CODE] == RSP_UPDATE_MODE)
         return true;
 
-    m_status.store (m_answer[1] == RSP_ERROR ? modeQueryError (m_answer[2]) : ERR_GENERAL);
+    m_status.store (m_answer[FLD_CODE] == RSP_ERROR ? modeQueryError (m_answer[ANS_REASON]) : ERR_GENERAL);
     return false;
 }
 
@@ -131,15 +131,15 @@ bool MainComponent::CheckDeviceVersion()
         return false;
     }
 
-    if (m_answer[1] != RSP_VERSION)
+    if (m_answer[FLD_CODE] != RSP_VERSION)
     {
         m_status.store (ERR_GENERAL);
         return false;
     }
 
-    m_devSysVer = UpdateFileFormat::readBigEndian32 (m_answer + 2);
+    m_devSysVer = UpdateFileFormat::versionWord (m_answer + ANS_VERSION_WORD);
 
-    if (! UpdateFileFormat::versionWordInRange (m_answer + 2))
+    if (! UpdateFileFormat::versionWordInRange (m_answer + ANS_VERSION_WORD))
     {
         m_status.store (ERR_DEVICE_VERSION);
         return false;
@@ -152,7 +152,7 @@ bool MainComponent::CheckDeviceVersion()
         m_updArea[2].size = 0x1000;
 
     // A device without a version text answers four 0xFF bytes: its firmware is "0.00".
-    auto* text = m_answer + 7;
+    auto* text = m_answer + ANS_VERSION_TEXT;
 
     if (text[0] == 0xFF && text[1] == 0xFF && text[2] == 0xFF && text[3] == 0xFF)
         std::memcpy (text, "0.00", 4);

@@ -2,6 +2,7 @@
 
 #include "CheckedUpdateFile.h"
 #include "ProgressRelay.h"
+#include "ProtocolCodes.h"
 #include "ScreenTable.h"
 #include "UpdArea.h"
 #include "UpdateStatus.h"
@@ -34,21 +35,22 @@ public:
     ~MainComponent() override;
 
     //==============================================================================
+    // The screens: message thread.
     void paint (juce::Graphics&) override;
     void resized() override;
-    void run() override;
-    void comboBoxChanged (juce::ComboBox*) override;
-    void buttonClicked (juce::Button*) override;
     void handleAsyncUpdate() override;
-    void removalCallBack() override;
-    void matchingCallBack() override;
-    void inputCallBack (int) override;
 
-    //==============================================================================
     /** Rebuilds the whole screen from the status and the current language. */
     void UpdateDrawing();
 
     //==============================================================================
+    // The user's and the controller's events: message thread.
+    void comboBoxChanged (juce::ComboBox*) override;
+    void buttonClicked (juce::Button*) override;
+    void removalCallBack() override;
+    void matchingCallBack() override;
+    void inputCallBack (int) override;
+
     /** True while firmware is being written into the controller (statuses 2 to 7), when
         stopping would leave it half written. */
     bool isWritingFirmware() const noexcept;
@@ -58,14 +60,45 @@ public:
     void shutDownEngine();
 
     //==============================================================================
-    // The engine, on the worker thread.
+    // The engine: the worker's cycle, the update file's checks and the device protocol. Worker
+    // thread, except the reboot exchange, which Close runs on the message thread while the
+    // worker sends nothing.
+
+    /** The worker: one step of the update per cycle, by the status, until it is told to stop. */
+    void run() override;
+
+    /** Asks the controller for its mode. True when it is in update mode; otherwise the status
+        holds the identifier of its answer, or ERR_TIMEOUT when none came. */
     bool CheckDeviceMode();
+
+    /** Asks the controller for its version, compares it with the update file's and selects the
+        areas to write: area 0 when the version words differ, areas 1 and 2 (area 2 cut to its
+        first 0x1000 bytes when the words are equal). A word out of range or an invalid version
+        text selects nothing and records ERR_DEVICE_VERSION. The worker ignores the result. */
     bool CheckDeviceVersion();
+
+    /** Sends m_sendBuf and waits up to 10 s for the answer. False only when a request went out
+        and nothing came back in time; true also when nothing was sent, because the worker has
+        been told to stop or the controller has gone. Records ERR_GENERAL for an answer that
+        does not echo the request's target or refuses it with the general reason. */
     bool SendDataAndWaitResponse();
+
+    /** The same with a wait of 1 s, for the reboot report. */
     bool SendDataAndWaitResponseForReboot();
+
+    /** Finds the update file beside the program and has it checked; stores its identifier
+        (0xE01 to 0xE05) on refusal, or sets up the three areas and m_updFileState = 8. */
     void CheckUpdFile();
+
+    /** Loads and checks one update file: existence, size, CRC (descrambling when needed),
+        version word and text. Returns 1 or the identifier of the first check that failed; sets
+        the version word, the version text, m_fileCrc and m_scrambled as far as it got. */
     int ParseUpdFile (const juce::File& file, int expectedSize, unsigned int* sysVer, juce::String& version);
+
+    /** True for a version text of the form digit, ".", digit, digit. */
     bool CheckSysVer (juce::String& text);
+
+    /** CRC-16/XMODEM of length bytes; 0 for an empty or negative length. */
     unsigned short CalcCRC (const unsigned char* data, long length);
 
     /** XORs words 16-bit words of buf in place with the mask derived from the stored CRC. */
@@ -82,50 +115,60 @@ public:
     /** Sets the worker's pauses; only before the worker starts. */
     void setWorkerPauses (WorkerPauses pauses) noexcept { m_pauses = pauses; }
 
+    /** How many cycles the worker has begun: a look at its pace from outside. */
+    int cyclesRun() const noexcept { return m_cyclesRun; }
+
     /** Whether an operating-system type pauses after each exchange, and whether the worker
         releases the HID controller at the end of a completed update. */
     static bool sleepsAfterIo (int osType) noexcept { return osType <= 262; }
     static bool workerReleasesHidCtrl (int osType) noexcept { return osType >= 0x10F; }
 
     //==============================================================================
+    // The screens. Message thread only.
     juce::GlyphArrangement m_textLayout;
     juce::LangLookAndFeel m_langLookAndFeel;
     juce::ComboBox* m_pLangBox;
     ProgressLookAndFeel* m_pProgressLookAndFeel;
-    double m_progress;                      ///< what the bar shows; message thread only
+    double m_progress;                      ///< what the bar shows, handed over from m_workerProgress
     juce::ProgressBar* m_pProgressBar;
     AlineButton* m_pOkButton;
     AlineButton* m_pCancelButton;
-    juce::CriticalSection m_lock;
-    juce::WaitableEvent m_event;
+
+    //==============================================================================
+    // The events and what they hand to the worker. The handlers run on the message thread; a
+    // member that the worker touches as well says how the two meet there.
+    HidCtrl* m_pHidCtrl;                    ///< the worker sends through it; released on the message thread only
+    unsigned char m_recvBuf[REPORT_SIZE];   ///< the last answer, copied in under m_recvLock before m_event is signalled
+    juce::WaitableEvent m_event;            ///< auto-reset: an answer has come
+    juce::CriticalSection m_lock;           ///< held by the worker's redraw requests and by the redraw
+    std::atomic<bool> m_confirmed;          ///< Start was pressed
+    std::atomic<int> m_finished;            ///< 1 once the worker has done its closing work; the completion's OK reads it
+
+    //==============================================================================
+    // The engine's state. Written by the worker; the screens read the status, the versions,
+    // the file state, the area and the progress after the worker's next redraw request.
+    UpdateStatus m_status;                  ///< both threads: every store says what it may overwrite
     UpdArea m_updArea[3];
     juce::int64 m_totalSize;
-    UpdateStatus m_status;
     std::atomic<int> m_updFileState;       ///< 8 once the file passed every check, else 0; a number, as the screens and the worker test it
     unsigned int m_updSysVer;
     unsigned int m_devSysVer;
-    juce::String m_updVersion;
-    juce::String m_devVersion;
+    juce::String m_updVersion;              ///< set before the status becomes 1, which the screen waits for
+    juce::String m_devVersion;              ///< likewise
     int m_blockSum;
     unsigned short m_fileCrc;
     bool m_scrambled;
-    HidCtrl* m_pHidCtrl;
-    unsigned char m_sendBuf[64];
-    unsigned char m_recvBuf[64];
+    unsigned char m_sendBuf[REPORT_SIZE];   ///< the request; the reboot exchange uses it under m_exchangeLock
     std::atomic<int> m_curArea;
     std::atomic<bool> m_area0Selected;
-    std::atomic<bool> m_confirmed;
-    std::atomic<int> m_finished;
-    bool m_sleepAfterIo;
-    juce::uint16 m_osType;
-    juce::uint64 m_crcTable[256];
-
-    /** The progress as the worker computes it; handed to m_progress on the message thread. */
-    std::atomic<double> m_workerProgress;
+    std::atomic<double> m_workerProgress;   ///< the progress as the worker computes it
+    bool m_sleepAfterIo;                    ///< set by the constructor, read by the exchanges
+    juce::uint16 m_osType;                  ///< likewise
+    juce::uint64 m_crcTable[256];           ///< built by the constructor, read by the checks
 
 private:
     //==============================================================================
-    // The screens.
+    // The screens; message thread only.
 
     /** Everything a screen is made from: two updates with the same key draw the same screen. */
     struct ScreenKey
@@ -154,25 +197,52 @@ private:
     void applyProgressColour();
     void publishProgress();
     void moveKeyboardFocus (Screen::Focus focus);
+
+    juce::String m_fontName;                ///< the typeface of the screen's text, as the loader names it
+    std::unique_ptr<ScreenKey> m_drawnScreen;
+    ProgressRelay m_progressRelay;
+
+    //==============================================================================
+    // The events' side of stopping; message thread.
+
+    /** Asks for a redraw under m_lock; from either thread. */
     void requestRedraw();
 
-    //==============================================================================
-    // Stopping.
     void sendRebootReport();
     void runQuitSequence();
+
+    /** Raises the worker's stop flag, wakes it wherever it waits, and stops it. */
     void stopWorker();
+
     void releaseHidCtrlAfterCompletion();
 
+    juce::CriticalSection m_exchangeLock;   ///< keeps the reboot exchange and the worker's apart
+    juce::CriticalSection m_recvLock;       ///< guards m_recvBuf between the report callback and the worker
+    std::atomic<bool> m_hidCtrlReleaseDue { false };   ///< set by the worker, acted on by the next redraw
+
     //==============================================================================
-    // The protocol and the worker's steps.
+    // The protocol and the worker's steps; worker thread.
+
+    /** Clears m_sendBuf and sets its target and command. */
     void buildRequest (unsigned char target, unsigned char command);
-    void putLittleEndian (int offset, juce::uint32 value);
+
+    /** Puts an address, the marker and a length into the request, as CMD_PREPARE and CMD_ADDR
+        carry them. */
+    void putRange (juce::uint32 address, juce::uint32 length);
+
     bool exchange (int timeoutMs);
     bool answerEchoesRequest() const;
     bool answerIs (unsigned char code) const;
 
+    /** The step for a status that exchanges with the controller (0 and 2 to 6). */
     void runExchangingStep (int status);
+
+    /** Finishes, ends or stops by the status a step left. */
     void afterStep();
+
+    /** Sleeps at the confirmation until Start, the controller's removal or a stop. */
+    void waitForConfirmation();
+
     void stopCycling();
     void finish();
     void endAfterCompletion();
@@ -185,17 +255,10 @@ private:
     void sendBlockSum();
     void pollBlock();
 
-    //==============================================================================
-    juce::String m_fontName;                ///< the typeface of the screen's text, as the loader names it
-    std::unique_ptr<ScreenKey> m_drawnScreen;
-    ProgressRelay m_progressRelay;
-    juce::CriticalSection m_exchangeLock;   ///< keeps the reboot exchange and the worker's apart
-    juce::CriticalSection m_recvLock;       ///< guards m_recvBuf between the report callback and the worker
-    unsigned char m_answer[64] {};          ///< the worker's copy of the answer it waited for
-    std::atomic<bool> m_hidCtrlReleaseDue { false };
+    unsigned char m_answer[REPORT_SIZE] {}; ///< the worker's copy of the answer it waited for
     CheckedUpdateFile m_checkedFile;        ///< what the checks read; every block is read through it
-
     WorkerPauses m_pauses;                  ///< set before the worker starts
+    std::atomic<int> m_cyclesRun { 0 };     ///< counted by the worker, read by anyone
 
     // The worker's own position in the update; touched by the worker thread only.
     int m_pause = m_pauses.cycleMs;

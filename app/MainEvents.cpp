@@ -42,6 +42,7 @@ void MainComponent::buttonClicked (juce::Button* b)
         {
             m_confirmed = true;
             m_status.storeWhen ([] (int current) { return current == STS_CONFIRM; }, STS_PREPARE);
+            notify();
         }
         else if (! m_confirmed || (status == STS_COMPLETE && m_finished == 1))
         {
@@ -86,8 +87,10 @@ void MainComponent::runQuitSequence()
 void MainComponent::stopWorker()
 {
     // The flag is raised before the event, so that an exchange that is about to send sees one
-    // or the other and never waits out its time-out.
+    // or the other and never waits out its time-out; a worker asleep at the confirmation is
+    // woken to see it.
     signalThreadShouldExit();
+    notify();
 
     {
         const juce::ScopedLock sl (m_recvLock);
@@ -121,6 +124,9 @@ void MainComponent::removalCallBack()
 {
     if (! m_status.storeWhen (isUpdateUnderWay, ERR_REMOVED))
         return;
+
+    // A worker asleep at the confirmation wakes to end on the removal by itself.
+    notify();
 
     // Intended: the message thread gives the worker a tenth of a second to notice the removal
     // on its own before the pending exchange is released and the worker stopped.

@@ -1,5 +1,7 @@
 #include "UpdateFileFormat.h"
 
+#include "ByteFields.h"
+
 #if defined (__x86_64__)
  #include <immintrin.h>
 #endif
@@ -39,19 +41,6 @@ namespace UpdateFileFormat
         {
             return (juce::uint8) (word >> (8 * index));
         }
-
-        juce::uint64 readLittleEndian64 (const unsigned char* bytes) noexcept
-        {
-            juce::uint64 word;
-            std::memcpy (&word, bytes, sizeof (word));
-            return juce::ByteOrder::swapIfBigEndian (word);
-        }
-
-        void writeLittleEndian64 (juce::uint64 word, unsigned char* bytes) noexcept
-        {
-            word = juce::ByteOrder::swapIfBigEndian (word);
-            std::memcpy (bytes, &word, sizeof (word));
-        }
     }
 
     namespace
@@ -64,7 +53,7 @@ namespace UpdateFileFormat
 
             for (; i + 8 <= length; i += 8)
             {
-                const auto w = readLittleEndian64 (data + i);
+                const auto w = juce::ByteOrder::littleEndianInt64 (data + i);
 
                 crc = t[7][(juce::uint8) (crc >> 8 ^ byteOf (w, 0))] ^ t[6][(juce::uint8) (crc ^ byteOf (w, 1))]
                     ^ t[5][byteOf (w, 2)] ^ t[4][byteOf (w, 3)] ^ t[3][byteOf (w, 4)]
@@ -192,7 +181,7 @@ namespace UpdateFileFormat
         for (; k + 4 <= words; k += 4)
         {
             auto* at = buf + 2 * k;
-            writeLittleEndian64 (readLittleEndian64 (at) ^ mask4, at);
+            ByteFields::writeLittleEndian (juce::ByteOrder::littleEndianInt64 (at) ^ mask4, at);
         }
 
         for (; k < words; ++k)
@@ -207,9 +196,9 @@ namespace UpdateFileFormat
         return w[0] <= 0x20 && w[1] <= 0x50 && w[2] <= 0x12 && w[3] <= 0x31;
     }
 
-    unsigned int readBigEndian32 (const unsigned char* b) noexcept
+    unsigned int versionWord (const unsigned char* bigEndianWord) noexcept
     {
-        return (unsigned int) b[0] << 24 | (unsigned int) b[1] << 16 | (unsigned int) b[2] << 8 | b[3];
+        return juce::ByteOrder::bigEndianInt (bigEndianWord);
     }
 
     juce::String versionText (const unsigned char* bytes)
@@ -238,7 +227,7 @@ namespace UpdateFileFormat
             return check;
 
         const long n = expectedSize - 2;
-        const auto storedCrc = (unsigned short) (bytes[n] | bytes[n + 1] << 8);
+        const auto storedCrc = juce::ByteOrder::littleEndianShort (bytes + n);
         check.storedCrc = storedCrc;
 
         if (crc16 (bytes, n) != storedCrc)
@@ -254,7 +243,7 @@ namespace UpdateFileFormat
             check.scrambled = true;
         }
 
-        check.versionWord = readBigEndian32 (bytes + versionWordOffset);
+        check.versionWord = versionWord (bytes + versionWordOffset);
 
         if (! versionWordInRange (bytes + versionWordOffset))
         {

@@ -51,7 +51,8 @@ namespace UpdateFileFormat
     /** The version word's upper bounds, byte by byte: 0x20, 0x50, 0x12, 0x31. */
     bool versionWordInRange (const unsigned char* bigEndianWord) noexcept;
 
-    unsigned int readBigEndian32 (const unsigned char* bytes) noexcept;
+    /** The version word, big-endian in the file and in the controller's answer alike. */
+    unsigned int versionWord (const unsigned char* bigEndianWord) noexcept;
 
     /** The four version bytes as text, one character per byte; a zero byte adds none. */
     juce::String versionText (const unsigned char* bytes);

@@ -1,5 +1,6 @@
 // The update worker: a state machine over the status code, one step per cycle.
 
+#include "ByteFields.h"
 #include "MainComponent.h"
 #include "ProtocolCodes.h"
 
@@ -11,7 +12,6 @@
 namespace
 {
     constexpr int blockSize = 0x20000;
-    constexpr int chunkSize = 62;
 
     // Well inside the worker's stop limit: a bus that does not answer holds up neither the update
     // nor a quit for long.
@@ -23,8 +23,8 @@ void MainComponent::run()
 {
     m_pause = m_pauses.cycleMs;
 
-    // What the last redraw request showed: while the worker only waits for the user, a thousand
-    // requests a second would each redraw the same screen.
+    // What the last redraw request showed: a cycle that leaves the screen as it was asks for no
+    // redraw.
     int shownStatus = -1, shownArea = -1;
 
     // From the confirmation until the worker ends, however it ends, the system neither sleeps
@@ -33,6 +33,8 @@ void MainComponent::run()
 
     for (;;)
     {
+        ++m_cyclesRun;
+
         if (m_status != shownStatus || m_updKind != shownArea)
         {
             shownStatus = m_status;
@@ -58,7 +60,7 @@ void MainComponent::run()
         }
         else if (status == STS_CONFIRM)
         {
-            // Waiting for the user.
+            waitForConfirmation();
         }
         else if (status == STS_COMPLETE)
         {
@@ -92,6 +94,15 @@ void MainComponent::runExchangingStep (int status)
 }
 
 //==============================================================================
+void MainComponent::waitForConfirmation()
+{
+    // Only Start, the controller's removal or a stop moves the update on from here, and each of
+    // them wakes the worker: until then it sleeps rather than cycling a thousand times a second.
+    // A stop always ends the sleep, since stopping the thread wakes it.
+    while (m_status == STS_CONFIRM && ! threadShouldExit())
+        wait (-1);
+}
+
 void MainComponent::stopCycling()
 {
     requestRedraw();
@@ -193,9 +204,7 @@ void MainComponent::prepare()
     m_area0Selected = m_updKind == 0;
 
     buildRequest (m_updArea[m_updKind].id, CMD_PREPARE);
-    putLittleEndian (2, 0x1C0000);
-    m_sendBuf[6] = 0xFF;
-    putLittleEndian (7, m_updKind == 0 ? 0x10000 : 0x1000);
+    putRange (0x1C0000, m_updKind == 0 ? 0x10000 : 0x1000);
 
     storeAnswerOutcome (SendDataAndWaitResponse(), STS_SET_ADDR);
 }
@@ -220,9 +229,7 @@ void MainComponent::announceBlock()
     const auto sent = m_alreadySentDataSize;
 
     buildRequest (area.id, CMD_ADDR);
-    putLittleEndian (2, (juce::uint32) (area.address + sent));
-    m_sendBuf[6] = 0xFF;
-    putLittleEndian (7, (juce::uint32) std::min<juce::int64> (area.size - sent, blockSize));
+    putRange ((juce::uint32) (area.address + sent), (juce::uint32) std::min<juce::int64> (area.size - sent, blockSize));
 
     storeAnswerOutcome (SendDataAndWaitResponse(), STS_SEND_DATA);
 }
@@ -248,25 +255,25 @@ void MainComponent::sendBlock()
 
     const double startProgress = m_workerProgress;
 
-    for (int k = 0; k < b; k += chunkSize)
+    for (int k = 0; k < b; k += DATA_CHUNK_SIZE)
     {
         m_workerProgress = startProgress + (double) k / (double) m_totalSize;
 
-        const bool lastChunk = k + chunkSize >= b;
-        const int n = lastChunk ? b - k : chunkSize;
+        const bool lastChunk = k + DATA_CHUNK_SIZE >= b;
+        const int n = lastChunk ? b - k : DATA_CHUNK_SIZE;
         m_alreadySentDataSize += n;
 
         if (lastChunk)
         {
             buildRequest (area.id, CMD_LAST);
-            m_sendBuf[2] = (unsigned char) n;
+            m_sendBuf[REQ_LAST_LENGTH] = (unsigned char) n;
 
             if (! sendChunkRequest())
                 return;
         }
 
         buildRequest (area.id, CMD_DATA);
-        std::memcpy (m_sendBuf + 2, block.data() + k, (size_t) n);
+        std::memcpy (m_sendBuf + REQ_DATA, block.data() + k, (size_t) n);
 
         if (! sendChunkRequest())
             return;
@@ -305,14 +312,14 @@ bool MainComponent::sendChunkRequest()
 void MainComponent::sendBlockSum()
 {
     buildRequest (m_updArea[m_updKind].id, CMD_SUM);
-    putLittleEndian (2, (juce::uint32) m_blockSum);
+    ByteFields::writeLittleEndian ((juce::uint32) m_blockSum, m_sendBuf + REQ_SUM);
 
     const bool answered = SendDataAndWaitResponse();
 
     if (answered && answerIs (RSP_OK))
         m_pause = m_pauses.pollMs;
 
-    if (answered && answerIs (RSP_ERROR) && m_answer[2] == 2)
+    if (answered && answerIs (RSP_ERROR) && m_answer[ANS_REASON] == REASON_2)
         m_status.store (ERR_DEV_REASON_2);
     else
         storeAnswerOutcome (answered, STS_VERIFY);
@@ -352,9 +359,9 @@ void MainComponent::pollBlock()
         return;
     }
 
-    if (answerIs (RSP_ERROR) && m_answer[2] == 4)
+    if (answerIs (RSP_ERROR) && m_answer[ANS_REASON] == REASON_4)
         m_status.store (ERR_DEV_REASON_4);
-    else if (answerIs (RSP_ERROR) && m_answer[2] == 3)
+    else if (answerIs (RSP_ERROR) && m_answer[ANS_REASON] == REASON_3)
         m_status.store (ERR_DEV_REASON_3);
     else
         m_status.store (ERR_GENERAL);

@@ -9,6 +9,7 @@
 // too many), crc (a broken trailer), version-word (first byte 0x21, out of range),
 // version-text (a comma for the point).
 
+#include <ByteFields.h>
 #include <UpdateFileFormat.h>
 
 #include <cstdio>
@@ -120,8 +121,7 @@ int main (int argc, char* argv[])
     for (int i = 0; i < 4; ++i)
         bytes[versionTextOffset + i] = (juce::uint8) text[i];
 
-    for (int i = 0; i < 4; ++i)
-        bytes[versionWordOffset + i] = (juce::uint8) (o.versionWord >> (24 - 8 * i));
+    ByteFields::writeBigEndian (o.versionWord, bytes + versionWordOffset);
 
     if (o.damage == "version-word")
         bytes[versionWordOffset] = 0x21;
@@ -139,8 +139,7 @@ int main (int argc, char* argv[])
     if (o.damage == "crc")
         crc ^= 0x0001;
 
-    bytes[crcOffset] = (juce::uint8) (crc & 0xFF);
-    bytes[crcOffset + 1] = (juce::uint8) (crc >> 8);
+    ByteFields::writeLittleEndian (crc, bytes + crcOffset);
 
     if (o.damage == "short")
         file.setSize (file.getSize() - 1);

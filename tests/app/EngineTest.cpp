@@ -595,4 +595,64 @@ namespace
         StallCase { STS_SEND_DATA, Request::address, 1 },
         StallCase { STS_SEND_SUM,  Request::data,    2115 },
         StallCase { STS_VERIFY,    Request::sum,     1 }));
+
+    //==============================================================================
+    // On the confirmation screen the worker sleeps until Start, the controller's removal or a
+    // stop wakes it, and each of them moves it on without waiting for anything else.
+
+    enum class WayOn { start, removal, stop };
+
+    struct ConfirmationCase
+    {
+        const char* story;
+        WayOn way;
+    };
+
+    std::ostream& operator<< (std::ostream& os, const ConfirmationCase& c) { return os << c.story; }
+
+    class Confirmation : public Engine, public testing::WithParamInterface<ConfirmationCase> {};
+
+    TEST_P (Confirmation, TheWorkerSleepsUntilWokenAndThenGoesOnAtOnce)
+    {
+        updateFile.make (version105);
+        build (deviceWith (0x01000000));
+
+        press (component->m_pOkButton);
+        ASSERT_TRUE (waitForStatus (STS_CONFIRM));
+
+        // The cycle that finds the confirmation may still be to come; no other follows.
+        const int cyclesAtConfirmation = component->cyclesRun();
+        GuiTestEnvironment::pump (300);
+        EXPECT_LE (component->cyclesRun() - cyclesAtConfirmation, 1);
+        ASSERT_TRUE (component->isThreadRunning());
+
+        const auto woken = juce::Time::getMillisecondCounter();
+
+        switch (GetParam().way)
+        {
+            case WayOn::start:
+                press (component->m_pOkButton);
+                EXPECT_TRUE (waitUntil ([&] { return controller().count (Request::prepare) == 1; }, (int) stopLimitMs));
+                break;
+
+            case WayOn::removal:
+                device->unplug();
+                EXPECT_TRUE (waitUntil ([&] { return ! component->isThreadRunning(); }, (int) stopLimitMs));
+                EXPECT_EQ (component->m_status, ERR_REMOVED);
+                break;
+
+            case WayOn::stop:
+                component->shutDownEngine();
+                EXPECT_FALSE (component->isThreadRunning());
+                EXPECT_EQ (component->m_status, STS_CONFIRM);
+                break;
+        }
+
+        EXPECT_LT (juce::Time::getMillisecondCounter() - woken, stopLimitMs);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (WaysOn, Confirmation, testing::Values (
+        ConfirmationCase { "Start", WayOn::start },
+        ConfirmationCase { "removal", WayOn::removal },
+        ConfirmationCase { "stop", WayOn::stop }));
 }

@@ -129,7 +129,7 @@ namespace
     TEST (VersionWordValue, IsBigEndian)
     {
         const unsigned char bytes[] = { 0x20, 0x50, 0x12, 0x31 };
-        EXPECT_EQ (readBigEndian32 (bytes), 0x20501231u);
+        EXPECT_EQ (versionWord (bytes), 0x20501231u);
     }
 
     struct TextCase

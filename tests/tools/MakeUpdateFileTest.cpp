@@ -34,7 +34,7 @@ namespace
 
         ASSERT_EQ (file.getSize(), (size_t) fileSize);
         EXPECT_EQ (crc16 (bytesOf (file), crcOffset), trailer (file));
-        EXPECT_EQ (readBigEndian32 (bytesOf (file) + versionWordOffset), 0x01050000u);
+        EXPECT_EQ (versionWord (bytesOf (file) + versionWordOffset), 0x01050000u);
         EXPECT_EQ (versionText (bytesOf (file) + versionTextOffset), "1.05");
     }
 

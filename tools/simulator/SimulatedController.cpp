@@ -12,8 +12,20 @@ namespace
     constexpr std::size_t writeSize = reportSize + 1;  // the report ID 0 comes first
     constexpr int pollSliceMs = 20;
 
-    // The device's own copy of the protocol's numbers, on purpose: a wrong constant in the
-    // program must not be shared by the device it is tested against.
+    // The device's own copy of the protocol's numbers, field places and byte order, on purpose:
+    // a wrong constant or a wrong reading in the program must not be shared by the device it is
+    // tested against.
+    constexpr std::size_t FLD_TARGET = 0;
+    constexpr std::size_t FLD_CODE = 1;
+    constexpr std::size_t REQ_ADDRESS = 2;
+    constexpr std::size_t REQ_LENGTH = 7;
+    constexpr std::size_t REQ_DATA = 2;
+    constexpr std::size_t REQ_LAST_LENGTH = 2;
+    constexpr std::size_t REQ_SUM = 2;
+    constexpr std::size_t ANS_REASON = 2;
+    constexpr std::size_t ANS_VERSION_WORD = 2;
+    constexpr std::size_t ANS_VERSION_TEXT = 7;
+
     constexpr std::uint8_t RSP_OK = 0x80;
     constexpr std::uint8_t RSP_ERROR = 0x81;
     constexpr std::uint8_t RSP_VERSION = 0x82;
@@ -136,14 +148,14 @@ void SimulatedController::handle (const std::uint8_t* report)
             answers = answerFor (kind, report, answer);
 
             if (fault != nullptr && fault->kind == FaultKind::wrongEcho)
-                answer[0] = (std::uint8_t) (report[0] ^ 0x0E);
+                answer[FLD_TARGET] = (std::uint8_t) (report[FLD_TARGET] ^ 0x0E);
         }
         else if (fault->kind == FaultKind::errorAnswer)
         {
             answers = true;
-            answer[0] = report[0];
-            answer[1] = RSP_ERROR;
-            answer[2] = (std::uint8_t) fault->reason;
+            answer[FLD_TARGET] = report[FLD_TARGET];
+            answer[FLD_CODE] = RSP_ERROR;
+            answer[ANS_REASON] = (std::uint8_t) fault->reason;
         }
         else if (fault->kind == FaultKind::removal)
         {
@@ -175,20 +187,20 @@ void SimulatedController::handle (const std::uint8_t* report)
 
 bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, std::array<std::uint8_t, 64>& answer)
 {
-    answer[0] = report[0];
-    answer[1] = RSP_OK;
+    answer[FLD_TARGET] = report[FLD_TARGET];
+    answer[FLD_CODE] = RSP_OK;
 
     switch (kind)
     {
         case Request::mode:
-            answer[1] = RSP_UPDATE_MODE;
+            answer[FLD_CODE] = RSP_UPDATE_MODE;
             return true;
 
         case Request::version:
-            answer[1] = RSP_VERSION;
+            answer[FLD_CODE] = RSP_VERSION;
             for (int i = 0; i < 4; ++i)
-                answer[2 + i] = (std::uint8_t) (settings.versionWord >> (24 - 8 * i));
-            std::copy (settings.versionText.begin(), settings.versionText.end(), answer.begin() + 7);
+                answer[ANS_VERSION_WORD + i] = (std::uint8_t) (settings.versionWord >> (24 - 8 * i));
+            std::copy (settings.versionText.begin(), settings.versionText.end(), answer.begin() + ANS_VERSION_TEXT);
             return true;
 
         case Request::finish:
@@ -200,19 +212,19 @@ bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, s
 
         case Request::address:
             block = Block();
-            block.address = littleEndian (report + 2);
-            block.length = littleEndian (report + 7);
+            block.address = littleEndian (report + REQ_ADDRESS);
+            block.length = littleEndian (report + REQ_LENGTH);
             block.busyLeft = settings.busyAnswersPerBlock;
             return true;
 
         case Request::lastChunk:
-            block.lastChunkLength = report[2];
+            block.lastChunkLength = report[REQ_LAST_LENGTH];
             return true;
 
         case Request::data:
         {
-            const auto n = block.lastChunkLength > 0 ? (std::size_t) block.lastChunkLength : reportSize - 2;
-            block.data.insert (block.data.end(), report + 2, report + 2 + n);
+            const auto n = block.lastChunkLength > 0 ? (std::size_t) block.lastChunkLength : reportSize - REQ_DATA;
+            block.data.insert (block.data.end(), report + REQ_DATA, report + REQ_DATA + n);
             return true;
         }
 
@@ -223,13 +235,13 @@ bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, s
             for (auto byte : block.data)
                 sum += byte;
 
-            block.sumAccepted = sum == littleEndian (report + 2) && block.data.size() == block.length;
+            block.sumAccepted = sum == littleEndian (report + REQ_SUM) && block.data.size() == block.length;
 
             if (! block.sumAccepted)
             {
                 ++mismatches;
-                answer[1] = RSP_ERROR;
-                answer[2] = 2;
+                answer[FLD_CODE] = RSP_ERROR;
+                answer[ANS_REASON] = 2;
             }
 
             return true;
@@ -238,16 +250,16 @@ bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, s
         case Request::verify:
             if (! block.sumAccepted)
             {
-                answer[1] = RSP_ERROR;
-                answer[2] = 3;
+                answer[FLD_CODE] = RSP_ERROR;
+                answer[ANS_REASON] = 3;
             }
             else if (block.busyLeft > 0)
             {
-                answer[1] = (block.busyLeft-- % 2) != 0 ? RSP_BUSY_A : RSP_BUSY_B;
+                answer[FLD_CODE] = (block.busyLeft-- % 2) != 0 ? RSP_BUSY_A : RSP_BUSY_B;
             }
             else
             {
-                answer[1] = RSP_DONE;
+                answer[FLD_CODE] = RSP_DONE;
 
                 if (block.address + block.data.size() <= flashSize)
                 {
@@ -260,8 +272,8 @@ bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, s
             return true;
 
         case Request::unknown:
-            answer[1] = RSP_ERROR;
-            answer[2] = 5;
+            answer[FLD_CODE] = RSP_ERROR;
+            answer[ANS_REASON] = 5;
             return true;
     }
 
@@ -287,8 +299,8 @@ void SimulatedController::send (const std::array<std::uint8_t, 64>& answer)
 //==============================================================================
 SimulatedController::Request SimulatedController::classify (const std::uint8_t* report)
 {
-    const auto target = report[0];
-    const auto command = report[1];
+    const auto target = report[FLD_TARGET];
+    const auto command = report[FLD_CODE];
 
     if (target == 0xF0)
     {
