@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace UpdateFileFormat;
 
 namespace
@@ -26,7 +28,14 @@ namespace
 
     const unsigned char* bytesOf (const juce::MemoryBlock& m) { return static_cast<const unsigned char*> (m.getData()); }
 
-    unsigned short trailer (const juce::MemoryBlock& m) { return (unsigned short) (bytesOf (m)[crcOffset] | bytesOf (m)[crcOffset + 1] << 8); }
+    /** The stored CRC; none in a file that ends before the trailer does. */
+    std::optional<unsigned short> trailer (const juce::MemoryBlock& m)
+    {
+        if (m.getSize() < (size_t) crcOffset + 2)
+            return std::nullopt;
+
+        return (unsigned short) (bytesOf (m)[crcOffset] | bytesOf (m)[crcOffset + 1] << 8);
+    }
 
     TEST (UpdateFileMaker, WritesAPlainFileWithItsVersionAndCrc)
     {
@@ -44,12 +53,13 @@ namespace
         auto scrambled = makeFile ({ "--version-text", "2.10", "--version-word", "0x02100000", "--seed", "7", "--scrambled" });
 
         ASSERT_EQ (scrambled.getSize(), plain.getSize());
+        ASSERT_TRUE (trailer (scrambled).has_value());
         EXPECT_EQ (trailer (scrambled), trailer (plain));
         EXPECT_NE (crc16 (bytesOf (scrambled), crcOffset), trailer (scrambled));
 
         juce::uint64 table[256];
         fillCrc32Table (table);
-        applyScrambleMask (static_cast<unsigned char*> (scrambled.getData()), crcOffset / 2, scrambleMask (trailer (scrambled), table));
+        applyScrambleMask (static_cast<unsigned char*> (scrambled.getData()), crcOffset / 2, scrambleMask (trailer (scrambled).value(), table));
         EXPECT_EQ (scrambled, plain);
     }
 
