@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "app/Application.h"
 
-#include "MainComponent.h"
-#include "MainWindow.h"
+#include "app/MainComponent.h"
+#include "app/MainWindow.h"
 
 namespace
 {

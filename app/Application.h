@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstanceChannel.h"
-#include "QuitSignals.h"
+#include "app/InstanceChannel.h"
+#include "app/QuitSignals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "CheckedUpdateFile.h"
+#include "app/CheckedUpdateFile.h"
 
-#include "UpdateStatus.h"
+#include "app/UpdateStatus.h"
 
 #include <zlib.h>
 

@@ -1,11 +1,11 @@
 // Requests and answers: one 64-byte output report out, one 64-byte input report back.
 
-#include "ByteFields.h"
-#include "MainComponent.h"
-#include "ProtocolCodes.h"
-#include "UpdateFileFormat.h"
+#include "app/ByteFields.h"
+#include "app/MainComponent.h"
+#include "app/ProtocolCodes.h"
+#include "app/UpdateFileFormat.h"
 
-#include <HidCtrl.h>
+#include "hid/HidCtrl.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "InstanceChannel.h"
+#include "app/InstanceChannel.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,9 +1,9 @@
-#include "MainComponent.h"
-#include "UpdateFileFormat.h"
+#include "app/MainComponent.h"
+#include "app/UpdateFileFormat.h"
 
-#include <AlineButton.h>
-#include <HidCtrl.h>
-#include <Loader.h>
+#include "hid/HidCtrl.h"
+#include "text/Loader.h"
+#include "ui/AlineButton.h"
 
 namespace
 {

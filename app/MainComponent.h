@@ -1,15 +1,15 @@
 #pragma once
 
-#include "CheckedUpdateFile.h"
-#include "ProgressRelay.h"
-#include "ProtocolCodes.h"
-#include "ScreenTable.h"
-#include "UpdArea.h"
-#include "UpdateStatus.h"
+#include "app/CheckedUpdateFile.h"
+#include "app/ProgressRelay.h"
+#include "app/ProtocolCodes.h"
+#include "app/ScreenTable.h"
+#include "app/UpdArea.h"
+#include "app/UpdateStatus.h"
 
-#include <CustomLookAndFeel.h>
-#include <HidHandler.h>
-#include <Table.h>
+#include "hid/HidHandler.h"
+#include "text/Table.h"
+#include "ui/CustomLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

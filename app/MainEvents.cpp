@@ -1,11 +1,11 @@
 // What the user's clicks and the controller's events do.
 
-#include "MainComponent.h"
-#include "ProtocolCodes.h"
+#include "app/MainComponent.h"
+#include "app/ProtocolCodes.h"
 
-#include <AlineButton.h>
-#include <HidCtrl.h>
-#include <Loader.h>
+#include "hid/HidCtrl.h"
+#include "text/Loader.h"
+#include "ui/AlineButton.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 // The screens: everything the user sees is rebuilt from the status code and the language.
 
-#include "MainComponent.h"
+#include "app/MainComponent.h"
 
-#include <AlineButton.h>
+#include "ui/AlineButton.h"
 #include <BinaryData.h>
-#include <Loader.h>
-#include <TypefaceResolver.h>
+#include "text/Loader.h"
+#include "ui/TypefaceResolver.h"
 
 namespace
 {

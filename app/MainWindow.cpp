@@ -1,6 +1,6 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
-#include "MainComponent.h"
+#include "app/MainComponent.h"
 
 MainWindow::MainWindow()
     : juce::DocumentWindow ("KPX-TLK4 update program", juce::Colour (234, 234, 234), 0, true),

@@ -1,5 +1,5 @@
-#include "ScreenTable.h"
-#include "UpdateStatus.h"
+#include "app/ScreenTable.h"
+#include "app/UpdateStatus.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Table.h>
+#include "text/Table.h"
 
 /**
     Every screen of the program, described once, by the status that shows it.

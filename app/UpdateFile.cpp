@@ -1,10 +1,10 @@
 // The update file: finding it beside the program, checking size, CRC, scrambling and version,
 // and setting up the three update areas. Runs on the worker thread.
 
-#include "MainComponent.h"
-#include "UpdateFileFormat.h"
+#include "app/MainComponent.h"
+#include "app/UpdateFileFormat.h"
 
-#include <ProgramFolder.h>
+#include "platform/ProgramFolder.h"
 
 namespace
 {

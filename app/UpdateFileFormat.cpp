@@ -1,6 +1,6 @@
-#include "UpdateFileFormat.h"
+#include "app/UpdateFileFormat.h"
 
-#include "ByteFields.h"
+#include "app/ByteFields.h"
 
 #if defined (__x86_64__)
  #include <immintrin.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProtocolCodes.h"
-#include "UpdateStatus.h"
+#include "app/ProtocolCodes.h"
+#include "app/UpdateStatus.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,11 +1,11 @@
 // The update worker: a state machine over the status code, one step per cycle.
 
-#include "ByteFields.h"
-#include "MainComponent.h"
-#include "ProtocolCodes.h"
+#include "app/ByteFields.h"
+#include "app/MainComponent.h"
+#include "app/ProtocolCodes.h"
 
-#include <HidCtrl.h>
-#include <SleepInhibitor.h>
+#include "hid/HidCtrl.h"
+#include "platform/SleepInhibitor.h"
 
 #include <optional>
 

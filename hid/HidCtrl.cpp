@@ -1,6 +1,6 @@
-#include "HidCtrl.h"
+#include "hid/HidCtrl.h"
 
-#include "HidUtil.h"
+#include "hid/HidUtil.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HidHandler.h"
+#include "hid/HidHandler.h"
 
 #include <atomic>
 #include <cstddef>

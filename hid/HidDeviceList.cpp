@@ -1,4 +1,4 @@
-#include "HidDeviceList.h"
+#include "hid/HidDeviceList.h"
 
 #include <cstdio>
 

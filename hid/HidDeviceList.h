@@ -3,8 +3,8 @@
 // The process's one connection to the HID manager, and a snapshot list of its devices sorted by
 // physical location, with a cursor to walk it and getters for device properties. Message thread.
 
-#include <CoreFoundation.h>
-#include <IOHIDManager.h>
+#include "platform/CoreFoundation.h"
+#include "platform/IOHIDManager.h"
 
 /** The one HID manager of the process; created by the first HIDBuildMultiDeviceList. */
 extern IOHIDManagerRef gIOHIDManagerRef;

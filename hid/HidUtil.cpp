@@ -1,6 +1,6 @@
-#include "HidUtil.h"
+#include "hid/HidUtil.h"
 
-#include "HidDeviceList.h"
+#include "hid/HidDeviceList.h"
 
 #include <cstdio>
 #include <cstring>

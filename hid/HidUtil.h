@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HidHandler.h"
+#include "hid/HidHandler.h"
 
-#include <IOHIDManager.h>
+#include "platform/IOHIDManager.h"
 
 #include <mutex>
 

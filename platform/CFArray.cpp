@@ -1,4 +1,4 @@
-#include "CFArray.h"
+#include "platform/CFArray.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "CFCallBacks.h"
+#include "platform/CFCallBacks.h"
 
 const CFArrayCallBacks kCFTypeArrayCallBacks { true };
 const CFSetCallBacks kCFTypeSetCallBacks { true };

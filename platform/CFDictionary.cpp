@@ -1,6 +1,6 @@
-#include "CFDictionary.h"
+#include "platform/CFDictionary.h"
 
-#include "CFString.h"
+#include "platform/CFString.h"
 
 namespace
 {

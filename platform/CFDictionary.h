@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFCallBacks.h"
+#include "platform/CFCallBacks.h"
 
 namespace cf
 {

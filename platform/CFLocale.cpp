@@ -1,4 +1,4 @@
-#include "CFLocale.h"
+#include "platform/CFLocale.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFString.h"
+#include "platform/CFString.h"
 
 /** The canonical locale identifier for a locale name, owned by the caller, or null: the language
     in lower case, then "-" and the script, then "_" and the region in upper case.

@@ -1,4 +1,4 @@
-#include "CFNumber.h"
+#include "platform/CFNumber.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "CFPreferences.h"
+#include "platform/CFPreferences.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CFArray.h"
-#include "CFString.h"
+#include "platform/CFArray.h"
+#include "platform/CFString.h"
 
 typedef CFTypeRef CFPropertyListRef;
 

@@ -1,4 +1,4 @@
-#include "CFSet.h"
+#include "platform/CFSet.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "CFString.h"
+#include "platform/CFString.h"
 
 #include <cstring>
 #include <map>

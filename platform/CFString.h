@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFBase.h"
+#include "platform/CFBase.h"
 
 #include <string>
 

@@ -2,11 +2,11 @@
 
 // The CoreFoundation subset that the program's platform code is written against.
 
-#include "CFArray.h"
-#include "CFBase.h"
-#include "CFDictionary.h"
-#include "CFLocale.h"
-#include "CFNumber.h"
-#include "CFPreferences.h"
-#include "CFSet.h"
-#include "CFString.h"
+#include "platform/CFArray.h"
+#include "platform/CFBase.h"
+#include "platform/CFDictionary.h"
+#include "platform/CFLocale.h"
+#include "platform/CFNumber.h"
+#include "platform/CFPreferences.h"
+#include "platform/CFSet.h"
+#include "platform/CFString.h"

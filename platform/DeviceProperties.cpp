@@ -1,7 +1,7 @@
-#include "DeviceProperties.h"
+#include "platform/DeviceProperties.h"
 
-#include "CFNumber.h"
-#include "CFString.h"
+#include "platform/CFNumber.h"
+#include "platform/CFString.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CFArray.h"
-#include "CFDictionary.h"
-#include "NodeSource.h"
+#include "platform/CFArray.h"
+#include "platform/CFDictionary.h"
+#include "platform/NodeSource.h"
 
 // A device's properties as the HID layer reads them, and the manager's matching criteria.
 

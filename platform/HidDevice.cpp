@@ -1,6 +1,6 @@
-#include "HidDevice.h"
+#include "platform/HidDevice.h"
 
-#include "HidManager.h"
+#include "platform/HidManager.h"
 
 #include <juce_events/juce_events.h>
 

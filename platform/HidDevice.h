@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IOHIDManager.h"
-#include "LoopWatch.h"
-#include "ReportWriter.h"
+#include "platform/IOHIDManager.h"
+#include "platform/LoopWatch.h"
+#include "platform/ReportWriter.h"
 
 #include <string>
 

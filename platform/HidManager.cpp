@@ -1,6 +1,6 @@
-#include "HidManager.h"
+#include "platform/HidManager.h"
 
-#include "DeviceProperties.h"
+#include "platform/DeviceProperties.h"
 
 #include <juce_events/juce_events.h>
 

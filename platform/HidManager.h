@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HidDevice.h"
-#include "NodeSource.h"
-#include "NodesAwaitingAccess.h"
+#include "platform/HidDevice.h"
+#include "platform/NodesAwaitingAccess.h"
+#include "platform/NodeSource.h"
 
 #include <vector>
 

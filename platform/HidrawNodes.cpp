@@ -1,6 +1,6 @@
-#include "HidrawNodes.h"
+#include "platform/HidrawNodes.h"
 
-#include "UdevHandles.h"
+#include "platform/UdevHandles.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "IOHIDManager.h"
+#include "platform/IOHIDManager.h"
 
-#include "HidManager.h"
+#include "platform/HidManager.h"
 
 #include <array>
 #include <cstring>

@@ -4,10 +4,10 @@
 // kernel's hidraw nodes: devices are listed and watched through libudev, reports go through
 // the nodes, and callbacks arrive on the JUCE message thread, which stands for the run loop.
 
-#include "CFArray.h"
-#include "CFDictionary.h"
-#include "CFSet.h"
-#include "CFString.h"
+#include "platform/CFArray.h"
+#include "platform/CFDictionary.h"
+#include "platform/CFSet.h"
+#include "platform/CFString.h"
 
 typedef int IOReturn;
 typedef UInt32 IOOptionBits;

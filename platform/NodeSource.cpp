@@ -1,6 +1,6 @@
-#include "NodeSource.h"
+#include "platform/NodeSource.h"
 
-#include "UdevNodeSource.h"
+#include "platform/UdevNodeSource.h"
 
 namespace
 {

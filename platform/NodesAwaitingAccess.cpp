@@ -1,4 +1,4 @@
-#include "NodesAwaitingAccess.h"
+#include "platform/NodesAwaitingAccess.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NodeSource.h"
+#include "platform/NodeSource.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "UdevNodeSource.h"
+#include "platform/UdevNodeSource.h"
 
-#include "HidrawNodes.h"
+#include "platform/HidrawNodes.h"
 
 #include <cstring>
 #include <unistd.h>

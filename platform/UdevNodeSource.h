@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NodeSource.h"
-#include "UdevHandles.h"
+#include "platform/NodeSource.h"
+#include "platform/UdevHandles.h"
 
 /**
     The system's hidraw nodes: listed by udev_enumerate, their arrivals and removals from a

@@ -1,8 +1,8 @@
-#include "Loader.h"
+#include "text/Loader.h"
 
-#include "StrRes.h"
+#include "text/StrRes.h"
 
-#include <CoreFoundation.h>
+#include "platform/CoreFoundation.h"
 
 TxtLoader* TxtLoader::m_pinstance = nullptr;
 

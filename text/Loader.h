@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Table.h"
+#include "text/Table.h"
 
 /**
     The program's one source of localised text: it chooses the language from the user's

@@ -1,4 +1,4 @@
-#include "StrRes.h"
+#include "text/StrRes.h"
 
 // Written as wide literals: each entry is exactly the Unicode text that translators approved.
 

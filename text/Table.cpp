@@ -1,4 +1,4 @@
-#include "Table.h"
+#include "text/Table.h"
 
 namespace
 {

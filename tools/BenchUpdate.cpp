@@ -22,13 +22,13 @@
 // load of the moment weighs on both sides alike. With --answer-delay-ms 1 the simulator answers
 // at the pace of a full-speed USB interrupt endpoint, one report per millisecond.
 
-#include "HandOffFloor.h"
+#include "tools/HandOffFloor.h"
 
-#include <AlineButton.h>
-#include <MainComponent.h>
-#include <MessageLoop.h>
-#include <ProgramFolder.h>
-#include <VirtualController.h>
+#include "app/MainComponent.h"
+#include "platform/ProgramFolder.h"
+#include "tools/simulator/MessageLoop.h"
+#include "tools/simulator/VirtualController.h"
+#include "ui/AlineButton.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Prints every string table for translation review: table name, a tab, the language code,
 // a tab, and the text as UTF-8, one line per entry.
 
-#include <StrRes.h>
-#include <Table.h>
+#include "text/StrRes.h"
+#include "text/Table.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "HandOffFloor.h"
+#include "tools/HandOffFloor.h"
 
-#include <AnswerPace.h>
+#include "tools/simulator/AnswerPace.h"
 #include <juce_core/juce_core.h>
 
 #include <array>

@@ -9,8 +9,8 @@
 // too many), crc (a broken trailer), version-word (first byte 0x21, out of range),
 // version-text (a comma for the point).
 
-#include <ByteFields.h>
-#include <UpdateFileFormat.h>
+#include "app/ByteFields.h"
+#include "app/UpdateFileFormat.h"
 
 #include <cstdio>
 

@@ -6,8 +6,8 @@
 // (en-0.png, ja-e21.png); the writing screens of a run without area 0 add -area1. Each screen
 // comes from a real main component, with the version pair 1.00 / 1.05 where versions show.
 
-#include <MainComponent.h>
-#include <Table.h>
+#include "app/MainComponent.h"
+#include "text/Table.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "AlineButton.h"
+#include "ui/AlineButton.h"
 
-#include "CustomLookAndFeel.h"
-#include "TypefaceResolver.h"
+#include "ui/CustomLookAndFeel.h"
+#include "ui/TypefaceResolver.h"
 
 AlineButton::AlineButton (const juce::String& name)
     : juce::Button (name),

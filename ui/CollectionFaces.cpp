@@ -1,4 +1,4 @@
-#include "CollectionFaces.h"
+#include "ui/CollectionFaces.h"
 
 #include <cstdlib>
 

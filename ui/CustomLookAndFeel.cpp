@@ -1,9 +1,9 @@
-#include "CustomLookAndFeel.h"
+#include "ui/CustomLookAndFeel.h"
 
-#include "TypefaceResolver.h"
+#include "ui/TypefaceResolver.h"
 
-#include <Loader.h>
-#include <StrRes.h>
+#include "text/Loader.h"
+#include "text/StrRes.h"
 
 namespace juce
 {

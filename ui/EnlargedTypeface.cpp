@@ -1,4 +1,4 @@
-#include "EnlargedTypeface.h"
+#include "ui/EnlargedTypeface.h"
 
 EnlargedTypeface::EnlargedTypeface (juce::Typeface::Ptr faceToEnlarge, const juce::String& style, float enlargement)
     : juce::Typeface (faceToEnlarge->getName(), style),

@@ -1,4 +1,4 @@
-#include "FaceMetrics.h"
+#include "ui/FaceMetrics.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

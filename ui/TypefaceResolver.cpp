@@ -1,11 +1,11 @@
-#include "TypefaceResolver.h"
+#include "ui/TypefaceResolver.h"
 
-#include "CollectionFaces.h"
-#include "EnlargedTypeface.h"
-#include "FaceMetrics.h"
+#include "ui/CollectionFaces.h"
+#include "ui/EnlargedTypeface.h"
+#include "ui/FaceMetrics.h"
 
-#include <StrRes.h>
-#include <Table.h>
+#include "text/StrRes.h"
+#include "text/Table.h"
 
 #include <fontconfig/fontconfig.h>
 

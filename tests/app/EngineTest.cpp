@@ -1,9 +1,9 @@
 // The update engine against a simulated controller on a virtual HID device.
 
-#include <HidCtrl.h>
+#include "hid/HidCtrl.h"
 
-#include "../support/ComponentOnVirtualController.h"
-#include "../support/FileModesObeyed.h"
+#include "tests/support/ComponentOnVirtualController.h"
+#include "tests/support/FileModesObeyed.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,15 +1,15 @@
 // What the buttons, the language list and the controller's events do.
 
-#include <AlineButton.h>
-#include <HidCtrl.h>
-#include <Loader.h>
-#include <MainComponent.h>
-#include <SimulatedController.h>
+#include "app/MainComponent.h"
+#include "hid/HidCtrl.h"
+#include "text/Loader.h"
+#include "tools/simulator/SimulatedController.h"
+#include "ui/AlineButton.h"
 
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LocaleEnvironment.h"
-#include "../support/UpdateFileBesideTests.h"
-#include <VirtualController.h>
+#include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/LocaleEnvironment.h"
+#include "tests/support/UpdateFileBesideTests.h"
+#include "tools/simulator/VirtualController.h"
 
 namespace
 {

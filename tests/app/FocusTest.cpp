@@ -1,11 +1,11 @@
 // Where the keyboard focus goes on each screen, in a window on a real display.
 
-#include <AlineButton.h>
-#include <MainComponent.h>
-#include <MainWindow.h>
+#include "app/MainComponent.h"
+#include "app/MainWindow.h"
+#include "ui/AlineButton.h"
 
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LocaleEnvironment.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/LocaleEnvironment.h"
 
 namespace
 {

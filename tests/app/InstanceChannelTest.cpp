@@ -1,7 +1,7 @@
 // A second start reaches the running instance through the channel, and nothing else does.
 
-#include <InstanceChannel.h>
-#include <MessageLoop.h>
+#include "app/InstanceChannel.h"
+#include "tools/simulator/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

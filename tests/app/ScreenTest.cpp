@@ -1,11 +1,11 @@
-#include <AlineButton.h>
-#include <Loader.h>
-#include <MainComponent.h>
-#include <StrRes.h>
-#include <TypefaceResolver.h>
+#include "app/MainComponent.h"
+#include "text/Loader.h"
+#include "text/StrRes.h"
+#include "ui/AlineButton.h"
+#include "ui/TypefaceResolver.h"
 
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LocaleEnvironment.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/LocaleEnvironment.h"
 
 namespace
 {

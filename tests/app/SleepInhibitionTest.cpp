@@ -1,9 +1,9 @@
 // From the user's confirmation until the worker ends, logind holds off sleep and shutdown.
 
-#include "../support/ComponentOnVirtualController.h"
-#include "../support/MockLogind.h"
-#include "../support/ScopedEnvironmentVariable.h"
-#include "../support/UpdateToItsEnd.h"
+#include "tests/support/ComponentOnVirtualController.h"
+#include "tests/support/MockLogind.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
+#include "tests/support/UpdateToItsEnd.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include <UpdateFileFormat.h>
+#include "app/UpdateFileFormat.h"
 
 #include <gtest/gtest.h>
 

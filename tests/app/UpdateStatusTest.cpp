@@ -1,4 +1,4 @@
-#include <UpdateStatus.h>
+#include "app/UpdateStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The real program, started as a user starts it, with a faked controller and real input.
 
-#include "UpdaterSteps.h"
+#include "tests/e2e/UpdaterSteps.h"
 
 #include <gtest/gtest.h>
 

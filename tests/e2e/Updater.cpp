@@ -1,6 +1,6 @@
-#include "Updater.h"
+#include "tests/e2e/Updater.h"
 
-#include "../support/UpdateFileMaker.h"
+#include "tests/support/UpdateFileMaker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Updater.h"
+#include "tests/e2e/Updater.h"
 
-#include <ControllerTestbed.h>
+#include "tools/simulator/ControllerTestbed.h"
 
 #include <gtest/gtest.h>
 

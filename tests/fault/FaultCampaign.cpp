@@ -15,13 +15,13 @@
 // "No answer", a stall, and a removal while the program is still at its checks, cost the full
 // exchange wait of 10 s each. --short leaves those out, and every occurrence but the first, for ctest.
 
-#include <MainComponent.h>
-#include <MessageLoop.h>
-#include <VirtualController.h>
+#include "app/MainComponent.h"
+#include "tools/simulator/MessageLoop.h"
+#include "tools/simulator/VirtualController.h"
 
-#include "../support/HeadlessDisplay.h"
-#include "../support/UpdateFileMaker.h"
-#include "../support/UpdateToItsEnd.h"
+#include "tests/support/HeadlessDisplay.h"
+#include "tests/support/UpdateFileMaker.h"
+#include "tests/support/UpdateToItsEnd.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "AnsweringHidCtrl.h"
+#include "tests/fuzz/AnsweringHidCtrl.h"
 
-#include <HidCtrl.h>
+#include "hid/HidCtrl.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../support/HeadlessDisplay.h"
+#include "tests/support/HeadlessDisplay.h"
 
-#include <MessageLoop.h>
+#include "tools/simulator/MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,11 +6,11 @@
 // on (byte 0 = 0xF0) then marks the end: once it stands in the component's answer buffer, every
 // report before it has been through the layer.
 
-#include <HidCtrl.h>
-#include <MainComponent.h>
-#include <VirtualHidDevice.h>
+#include "app/MainComponent.h"
+#include "hid/HidCtrl.h"
+#include "tools/simulator/VirtualHidDevice.h"
 
-#include "FuzzJuce.h"
+#include "tests/fuzz/FuzzJuce.h"
 
 #include <cstring>
 

@@ -11,9 +11,9 @@
 //   then          4 bytes version text at 0x1C0000, 4 bytes version word at 0x1CFFFC, 2 bytes CRC
 //                 trailer, and the rest from the start of the file; each cut at the file's end.
 
-#include <UpdateFileFormat.h>
+#include "app/UpdateFileFormat.h"
 
-#include "FuzzJuce.h"
+#include "tests/fuzz/FuzzJuce.h"
 
 #include <sanitizer/asan_interface.h>
 

@@ -15,13 +15,13 @@
 // pauses: an input costs what the engine's handling of its answers costs, a whole block a few
 // milliseconds, where a hand-off between threads per exchange would make it a tenth of a second.
 
-#include <AlineButton.h>
-#include <MainComponent.h>
-#include <ProtocolCodes.h>
-#include <UpdateFileFormat.h>
-#include "../support/UpdateFileMaker.h"
-#include "AnsweringHidCtrl.h"
-#include "FuzzJuce.h"
+#include "app/MainComponent.h"
+#include "app/ProtocolCodes.h"
+#include "app/UpdateFileFormat.h"
+#include "tests/fuzz/AnsweringHidCtrl.h"
+#include "tests/fuzz/FuzzJuce.h"
+#include "tests/support/UpdateFileMaker.h"
+#include "ui/AlineButton.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <HidHandler.h>
-#include <VirtualHidDevice.h>
+#include "hid/HidHandler.h"
+#include "tools/simulator/VirtualHidDevice.h"
 
 #include <functional>
 

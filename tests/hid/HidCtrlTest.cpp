@@ -1,7 +1,7 @@
-#include "HandlerRecorder.h"
-#include "../support/GuiTestEnvironment.h"
+#include "tests/hid/HandlerRecorder.h"
+#include "tests/support/GuiTestEnvironment.h"
 
-#include <HidCtrl.h>
+#include "hid/HidCtrl.h"
 
 #include <array>
 #include <atomic>

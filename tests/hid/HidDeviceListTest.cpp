@@ -1,6 +1,6 @@
-#include "HandlerRecorder.h"
+#include "tests/hid/HandlerRecorder.h"
 
-#include <HidDeviceList.h>
+#include "hid/HidDeviceList.h"
 
 #include <gtest/gtest.h>
 

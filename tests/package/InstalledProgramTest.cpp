@@ -3,7 +3,7 @@
 // working folder that holds an update file of its own. Only the file beside the program's real
 // file may be read.
 
-#include <UpdaterSteps.h>
+#include "tests/e2e/UpdaterSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "../support/FileModesObeyed.h"
-#include "../support/GuiTestEnvironment.h"
+#include "tests/support/FileModesObeyed.h"
+#include "tests/support/GuiTestEnvironment.h"
 
-#include <CFNumber.h>
-#include <HidrawNodes.h>
-#include <IOHIDManager.h>
-#include <UdevHandles.h>
+#include "platform/CFNumber.h"
+#include "platform/HidrawNodes.h"
+#include "platform/IOHIDManager.h"
+#include "platform/UdevHandles.h"
 
 #include <umockdev.h>
 

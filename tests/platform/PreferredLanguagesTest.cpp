@@ -1,6 +1,6 @@
-#include <CoreFoundation.h>
+#include "platform/CoreFoundation.h"
 
-#include "../support/LocaleEnvironment.h"
+#include "tests/support/LocaleEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The program's own folder is that of its real file, however it is reached.
 
-#include <ProgramFolder.h>
+#include "platform/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <ReportWriter.h>
+#include "platform/ReportWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <SleepInhibitor.h>
+#include "platform/SleepInhibitor.h"
 
-#include "../support/MockLogind.h"
+#include "tests/support/MockLogind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "GuiTestEnvironment.h"
-#include "LocaleEnvironment.h"
-#include "UpdateFileBesideTests.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/LocaleEnvironment.h"
+#include "tests/support/UpdateFileBesideTests.h"
 
-#include <AlineButton.h>
-#include <MainComponent.h>
-#include <VirtualController.h>
+#include "app/MainComponent.h"
+#include "tools/simulator/VirtualController.h"
+#include "ui/AlineButton.h"
 
 /** The main component in English beside a simulated controller on a virtual HID device, with
     update files made beside the test program: the suites that run updates in their own process. */

@@ -1,4 +1,4 @@
-#include "GuiTestEnvironment.h"
+#include "tests/support/GuiTestEnvironment.h"
 
 int main (int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScopedEnvironmentVariable.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 
 /** Sets the locale variables that the language preference is read from, for the length of a
     test, and puts back what the process had afterwards. Variables not given are unset. */

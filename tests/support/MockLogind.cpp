@@ -1,4 +1,4 @@
-#include "MockLogind.h"
+#include "tests/support/MockLogind.h"
 
 #include <cstring>
 

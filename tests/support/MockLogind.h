@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrivateSystemBus.h"
+#include "tests/support/PrivateSystemBus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PrivateSystemBus.h"
+#include "tests/support/PrivateSystemBus.h"
 
 namespace
 {

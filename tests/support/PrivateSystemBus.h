@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScopedEnvironmentVariable.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 
 #include <juce_core/juce_core.h>
 

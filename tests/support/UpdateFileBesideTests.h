@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateFileMaker.h"
+#include "tests/support/UpdateFileMaker.h"
 
 #include <gtest/gtest.h>
 

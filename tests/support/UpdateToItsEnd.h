@@ -1,8 +1,8 @@
 #pragma once
 
-#include <AlineButton.h>
-#include <MainComponent.h>
-#include <MessageLoop.h>
+#include "app/MainComponent.h"
+#include "tools/simulator/MessageLoop.h"
+#include "ui/AlineButton.h"
 
 /** Runs an update as the user starts it: OK on the language screen, and Start whenever the
     versions show (an error recorded in the first cycle may stand for a moment before the

@@ -1,7 +1,7 @@
-#include <Loader.h>
-#include <StrRes.h>
+#include "text/Loader.h"
+#include "text/StrRes.h"
 
-#include "../support/LocaleEnvironment.h"
+#include "tests/support/LocaleEnvironment.h"
 
 #include <gtest/gtest.h>
 

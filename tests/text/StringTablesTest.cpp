@@ -1,5 +1,5 @@
-#include <StrRes.h>
-#include <Table.h>
+#include "text/StrRes.h"
+#include "text/Table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <AlineButton.h>
-#include <GuiTestEnvironment.h>
+#include "tests/support/GuiTestEnvironment.h"
+#include "ui/AlineButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ColourMatch.h"
-#include "GlyphRecorder.h"
+#include "tests/ui/ColourMatch.h"
+#include "tests/ui/GlyphRecorder.h"
 
-#include <AlineButton.h>
-#include <GuiTestEnvironment.h>
-#include <TypefaceResolver.h>
+#include "tests/support/GuiTestEnvironment.h"
+#include "ui/AlineButton.h"
+#include "ui/TypefaceResolver.h"
 
 #include <gtest/gtest.h>
 

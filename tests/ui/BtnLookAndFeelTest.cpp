@@ -1,6 +1,6 @@
-#include "ColourMatch.h"
+#include "tests/ui/ColourMatch.h"
 
-#include <CustomLookAndFeel.h>
+#include "ui/CustomLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

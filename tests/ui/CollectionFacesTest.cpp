@@ -1,7 +1,7 @@
-#include <CollectionFaces.h>
+#include "ui/CollectionFaces.h"
 
-#include "FaceChecks.h"
-#include "OwnRuntimeDirectory.h"
+#include "tests/ui/FaceChecks.h"
+#include "tests/ui/OwnRuntimeDirectory.h"
 
 #include <gtest/gtest.h>
 

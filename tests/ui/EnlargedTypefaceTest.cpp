@@ -1,7 +1,7 @@
-#include <EnlargedTypeface.h>
-#include <FaceMetrics.h>
+#include "ui/EnlargedTypeface.h"
+#include "ui/FaceMetrics.h"
 
-#include "FaceChecks.h"
+#include "tests/ui/FaceChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <StrRes.h>
+#include "text/StrRes.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,8 +1,8 @@
-#include <StrRes.h>
-#include <Table.h>
-#include <TypefaceResolver.h>
+#include "text/StrRes.h"
+#include "text/Table.h"
+#include "ui/TypefaceResolver.h"
 
-#include "FaceChecks.h"
+#include "tests/ui/FaceChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "GlyphRecorder.h"
+#include "tests/ui/GlyphRecorder.h"
 
-#include <CustomLookAndFeel.h>
-#include <Loader.h>
-#include <StrRes.h>
-#include <TypefaceResolver.h>
+#include "text/Loader.h"
+#include "text/StrRes.h"
+#include "ui/CustomLookAndFeel.h"
+#include "ui/TypefaceResolver.h"
 
 #include <gtest/gtest.h>
 

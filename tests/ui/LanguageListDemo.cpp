@@ -1,9 +1,9 @@
 // Shows the language list with its drop-down open, for a look at every language name on a real
 // display (the screenshot script runs it). Not part of the product.
 
-#include <CustomLookAndFeel.h>
-#include <StrRes.h>
-#include <Table.h>
+#include "text/StrRes.h"
+#include "text/Table.h"
+#include "ui/CustomLookAndFeel.h"
 
 int main (int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include <CustomLookAndFeel.h>
+#include "ui/CustomLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include <StrRes.h>
-#include <Table.h>
-#include <TypefaceResolver.h>
+#include "text/StrRes.h"
+#include "text/Table.h"
+#include "ui/TypefaceResolver.h"
 
-#include "OwnRuntimeDirectory.h"
+#include "tests/ui/OwnRuntimeDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AnswerPace.h"
+#include "tools/simulator/AnswerPace.h"
 
 #include <cerrno>
 #include <sys/prctl.h>

@@ -1,4 +1,4 @@
-#include "ControllerTestbed.h"
+#include "tools/simulator/ControllerTestbed.h"
 
 #include <umockdev.h>
 

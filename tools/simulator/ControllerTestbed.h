@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimulatedController.h"
+#include "tools/simulator/SimulatedController.h"
 
 #include <memory>
 #include <string>

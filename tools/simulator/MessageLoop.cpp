@@ -1,4 +1,4 @@
-#include "MessageLoop.h"
+#include "tools/simulator/MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>

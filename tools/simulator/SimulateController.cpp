@@ -6,7 +6,7 @@
 // report, one "busy" poll per block) and reports the firmware version given (default 1.00, so
 // that any newer update file is offered in full). It stays plugged in until the program ends.
 
-#include "ControllerTestbed.h"
+#include "tools/simulator/ControllerTestbed.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SimulatedController.h"
+#include "tools/simulator/SimulatedController.h"
 
 #include <algorithm>
 #include <cerrno>

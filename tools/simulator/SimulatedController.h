@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnswerPace.h"
+#include "tools/simulator/AnswerPace.h"
 
 #include <array>
 #include <atomic>

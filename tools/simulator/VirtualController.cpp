@@ -1,4 +1,4 @@
-#include "VirtualController.h"
+#include "tools/simulator/VirtualController.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SimulatedController.h"
+#include "tools/simulator/SimulatedController.h"
 
-#include <VirtualHidDevice.h>
+#include "tools/simulator/VirtualHidDevice.h"
 
 #include <memory>
 

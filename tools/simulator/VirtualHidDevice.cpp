@@ -1,6 +1,6 @@
-#include "VirtualHidDevice.h"
+#include "tools/simulator/VirtualHidDevice.h"
 
-#include "VirtualNodeSource.h"
+#include "tools/simulator/VirtualNodeSource.h"
 
 #include <atomic>
 #include <mutex>

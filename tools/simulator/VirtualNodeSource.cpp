@@ -1,4 +1,4 @@
-#include "VirtualNodeSource.h"
+#include "tools/simulator/VirtualNodeSource.h"
 
 #include <cerrno>
 #include <cstdint>

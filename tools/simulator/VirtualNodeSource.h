@@ -1,6 +1,6 @@
 #pragma once
 
-#include <NodeSource.h>
+#include "platform/NodeSource.h"
 
 /**
     The virtual HID devices attached in this process, as a node source: a HID manager lists,
