@@ -5,12 +5,20 @@
 # in build-fuzz/corpus/<target>/ and each run's log in build-fuzz/logs/<target>.log; an input that
 # crashes, hangs or reads out of bounds is written to build-fuzz/crashes/<target>/ and makes the
 # command fail. Copy such an input into tests/fuzz/regressions/<target>/ once it is fixed: ctest
-# then replays it in every build.
+# then replays it in every build. Targets named as arguments are fuzzed alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
-targets=(update_file hid_input worker_answers)
+all_targets=(update_file hid_input worker_answers)
+targets=("${@:-${all_targets[@]}}")
+
+for t in "${targets[@]}"; do
+    if [[ ! " ${all_targets[*]} " == *" $t "* ]]; then
+        echo "no fuzz target '$t': the targets are ${all_targets[*]}" >&2
+        exit 2
+    fi
+done
 
 scripts/setup.sh
 
