@@ -9,6 +9,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace
+{
+    /** Some kernels do not tell a disconnect through a read that finds nothing; a poll does. */
+    bool hungUp (int fd)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        return ::poll (&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    }
+}
+
 cf::HidDevice::HidDevice (HidManager& m, const std::string& path, int fd, NodeSource::WriteReport writeReport,
                           CFMutableDictionaryRef props)
     : Object (hidDeviceTypeId), manager (&m), syspath (path), properties (props),
@@ -24,17 +34,20 @@ cf::HidDevice::~HidDevice()
 
 void cf::HidDevice::startWatching()
 {
-    if (watch != nullptr || io->descriptor() < 0)
+    const int fd = io->descriptor();
+
+    if (watch != nullptr || fd < 0)
         return;
 
     watch = watchOver (this);
     auto token = watch;
 
-    // The loop calls this for any event on the node, hang-up and error included.
-    juce::LinuxEventLoop::registerFdCallback (io->descriptor(), [token] (int)
+    // The loop calls this for any event on the node, hang-up and error included. The node stays
+    // open while it is watched: closing stops the watch first.
+    juce::LinuxEventLoop::registerFdCallback (fd, [token, fd] (int)
     {
         if (auto* device = static_cast<HidDevice*> (token->owner))
-            device->readReport();
+            device->readReport (fd);
     });
 }
 
@@ -54,41 +67,31 @@ void cf::HidDevice::closeNode()
     io->close();
 }
 
-void cf::HidDevice::readReport()
+void cf::HidDevice::readReport (int fd)
 {
-    // A node without numbered reports gives one whole report per read, from byte 0.
+    // The loop has seen an event on the node, so the read does not wait even on a node opened
+    // blocking. A node without numbered reports gives one whole report per read, from byte 0;
+    // a second report waiting brings the loop back at once.
     UInt8 report[maximumReport];
-    const int fd = io->descriptor();
-    pollfd p { fd, POLLIN, 0 };
-    ::poll (&p, 1, 0);
+    const auto n = ::read (fd, report, sizeof (report));
 
-    bool failed = (p.revents & (POLLERR | POLLNVAL)) != 0;
-
-    if ((p.revents & POLLIN) != 0)
+    if (n > 0)
     {
-        const auto n = ::read (fd, report, sizeof (report));
-
-        if (n > 0)
+        if (reportCallback != nullptr && reportBuffer != nullptr)
         {
-            if (reportCallback != nullptr && reportBuffer != nullptr)
-            {
-                const auto length = std::min<CFIndex> (n, reportBufferSize);
-                std::memcpy (reportBuffer, report, (size_t) length);
-                CFRetain (this);
-                reportCallback (reportContext, kIOReturnSuccess, this, kIOHIDReportTypeInput, 0, reportBuffer, length);
-                CFRelease (this);
-            }
-
-            return;
+            const auto length = std::min<CFIndex> (n, reportBufferSize);
+            std::memcpy (reportBuffer, report, (size_t) length);
+            CFRetain (this);
+            reportCallback (reportContext, kIOReturnSuccess, this, kIOHIDReportTypeInput, 0, reportBuffer, length);
+            CFRelease (this);
         }
 
-        failed = n == 0 || (errno != EAGAIN && errno != EINTR);
-    }
-    else if ((p.revents & POLLHUP) != 0)
-    {
-        failed = true;
+        return;
     }
 
-    if (failed && manager != nullptr)
+    if (n < 0 && (errno == EAGAIN || errno == EINTR) && ! hungUp (fd))
+        return;
+
+    if (manager != nullptr)
         manager->deviceGone (this);
 }

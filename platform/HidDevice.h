@@ -47,7 +47,7 @@ namespace cf
         static constexpr CFIndex maximumReport = 64;
 
     private:
-        void readReport();
+        void readReport (int fd);
 
         std::shared_ptr<Watch> watch;
     };

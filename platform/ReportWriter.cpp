@@ -46,7 +46,8 @@ namespace
 struct ReportWriter::Shared
 {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable reportHandedOver;   ///< the thread waits here for a report or the close
+    std::condition_variable writeEnded;         ///< senders wait here for a write to end or the close
 
     int fd = -1;
     NodeSource::WriteReport writeReport = nullptr;
@@ -96,7 +97,7 @@ ReportWriter::Outcome ReportWriter::write (const std::uint8_t* bytes, std::size_
     // A report that an earlier sender gave up on may still be going out.
     auto idle = [this] { return shared->closed || (! shared->writing && ! shared->reportWaiting); };
 
-    if (! shared->changed.wait_until (lk, deadline, idle))
+    if (! shared->writeEnded.wait_until (lk, deadline, idle))
         return Outcome::timedOut;
 
     if (shared->closed)
@@ -106,11 +107,15 @@ ReportWriter::Outcome ReportWriter::write (const std::uint8_t* bytes, std::size_
     shared->reportLength = length;
     shared->reportWaiting = true;
     const auto ticket = shared->writesEnded + 1;
-    shared->changed.notify_all();
+
+    // Woken with the lock free, the thread does not meet it held and sleep again at once.
+    lk.unlock();
+    shared->reportHandedOver.notify_one();
+    lk.lock();
 
     auto ended = [this, ticket] { return shared->closed || shared->writesEnded >= ticket; };
 
-    if (shared->changed.wait_until (lk, deadline, ended) && shared->writesEnded >= ticket)
+    if (shared->writeEnded.wait_until (lk, deadline, ended) && shared->writesEnded >= ticket)
         return shared->lastOutcome;
 
     // Not yet taken up: withdrawn. Under way: it goes on alone, and nobody waits for it.
@@ -132,7 +137,8 @@ void ReportWriter::close()
         shared->closed = true;
         writing = shared->writing;
         ending = std::move (thread);
-        shared->changed.notify_all();
+        shared->reportHandedOver.notify_all();
+        shared->writeEnded.notify_all();
 
         // Without a thread the descriptor is closed here; else the thread closes it as it ends.
         if (! ending.joinable() && shared->fd >= 0)
@@ -156,7 +162,7 @@ void ReportWriter::serve (std::shared_ptr<Shared> s)
 
     for (;;)
     {
-        s->changed.wait (lk, [&] { return s->closed || s->reportWaiting; });
+        s->reportHandedOver.wait (lk, [&] { return s->closed || s->reportWaiting; });
 
         if (s->closed)
             break;
@@ -175,7 +181,11 @@ void ReportWriter::serve (std::shared_ptr<Shared> s)
         s->writing = false;
         s->lastOutcome = outcome;
         ++s->writesEnded;
-        s->changed.notify_all();
+
+        // The sender is woken with the lock free, as above.
+        lk.unlock();
+        s->writeEnded.notify_all();
+        lk.lock();
     }
 
     ::close (s->fd);
