@@ -30,7 +30,7 @@ namespace
 //==============================================================================
 void MainComponent::buildRequest (unsigned char target, unsigned char command)
 {
-    std::fill (std::begin (m_sendBuf), std::end (m_sendBuf), 0);
+    std::memset (m_sendBuf, 0, sizeof (m_sendBuf));
     m_sendBuf[FLD_TARGET] = target;
     m_sendBuf[FLD_CODE] = command;
 }

@@ -155,7 +155,7 @@ void MainComponent::inputCallBack (int)
         std::memcpy (m_recvBuf, m_pHidCtrl->m_input, n);
     }
 
-    std::fill (std::begin (m_pHidCtrl->m_input), std::end (m_pHidCtrl->m_input), 0);
+    std::memset (m_pHidCtrl->m_input, 0, sizeof (m_pHidCtrl->m_input));
 
     if (isThreadRunning())
         m_event.signal();

@@ -149,6 +149,16 @@ namespace UpdateFileFormat
         return (unsigned short) (length > done ? crc16ByTable (crc, data + done, length - done) : crc);
     }
 
+    int blockSum (const unsigned char* data, size_t length) noexcept
+    {
+        int sum = 0;
+
+        for (size_t i = 0; i < length; ++i)
+            sum += data[i];
+
+        return sum;
+    }
+
     void fillCrc32Table (juce::uint64 (&table)[256]) noexcept
     {
         for (juce::uint64 i = 0; i < 256; ++i)

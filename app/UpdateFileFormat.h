@@ -39,6 +39,10 @@ namespace UpdateFileFormat
         an empty or negative length. */
     unsigned short crc16 (const unsigned char* data, long length) noexcept;
 
+    /** The block sum the controller checks a written block by: its bytes added as unsigned
+        values (at most 0x20000 of them, so the sum fits). */
+    int blockSum (const unsigned char* data, size_t length) noexcept;
+
     /** The MSB-first CRC-32 table of the polynomial 0x04C11DB7, one 64-bit entry per byte. */
     void fillCrc32Table (juce::uint64 (&table)[256]) noexcept;
 

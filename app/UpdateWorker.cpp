@@ -3,6 +3,7 @@
 #include "app/ByteFields.h"
 #include "app/MainComponent.h"
 #include "app/ProtocolCodes.h"
+#include "app/UpdateFileFormat.h"
 
 #include "hid/HidCtrl.h"
 #include "platform/SleepInhibitor.h"
@@ -281,12 +282,7 @@ void MainComponent::sendBlock()
 
     if (m_status == STS_SEND_DATA)
     {
-        int sum = 0;
-
-        for (auto byte : block)
-            sum += byte;
-
-        m_blockSum = sum;
+        m_blockSum = UpdateFileFormat::blockSum (block.data(), block.size());
         m_status.store (STS_SEND_SUM);
     }
 }

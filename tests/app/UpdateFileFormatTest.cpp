@@ -70,6 +70,16 @@ namespace
         EXPECT_EQ (table[255] & 0xFFFFFFFF, 0xB1F740B4u);
     }
 
+    TEST (BlockSum, AddsEveryByteAsUnsignedAndAWholeBlockOfOnesFits)
+    {
+        const std::vector<unsigned char> full (0x20000, 0xFF);
+        const unsigned char mixed[] = { 0x01, 0x80, 0xFF, 0x00, 0x7F };
+
+        EXPECT_EQ (blockSum (full.data(), 0), 0);
+        EXPECT_EQ (blockSum (mixed, sizeof (mixed)), 0x01 + 0x80 + 0xFF + 0x7F);
+        EXPECT_EQ (blockSum (full.data(), full.size()), 0x20000 * 0xFF);
+    }
+
     TEST (UpdateFileScrambling, UndoesItselfAndDependsOnlyOnTheStoredCrc)
     {
         juce::uint64 table[256];
