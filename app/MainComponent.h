@@ -140,6 +140,7 @@ public:
     HidCtrl* m_pHidCtrl;                    ///< the worker sends through it; released on the message thread only
     unsigned char m_recvBuf[REPORT_SIZE];   ///< the last answer, copied in under m_recvLock before m_event is signalled
     juce::WaitableEvent m_event;            ///< auto-reset: an answer has come
+    juce::WaitableEvent m_workerEnded { true };     ///< manual reset: the worker has returned from run
     juce::CriticalSection m_lock;           ///< held by the worker's redraw requests and by the redraw
     std::atomic<bool> m_confirmed;          ///< Start was pressed
     std::atomic<int> m_finished;            ///< 1 once the worker has done its closing work; the completion's OK reads it

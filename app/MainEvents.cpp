@@ -29,6 +29,7 @@ void MainComponent::buttonClicked (juce::Button* b)
             if (connected && ! isThreadRunning())
             {
                 m_event.reset();
+                m_workerEnded.reset();
                 startThread();
             }
             else if (! connected)
@@ -100,7 +101,13 @@ void MainComponent::stopWorker()
     m_event.signal();
 
     if (isThreadRunning())
-        stopThread (stopTimeoutMs);
+    {
+        // JUCE looks for the thread's end only every 2 ms: the worker's own word comes at once,
+        // and the stop then finds the thread gone or going. One that has not ended within the
+        // limit is stopped by force, as JUCE would at the limit.
+        const bool ended = m_workerEnded.wait (stopTimeoutMs);
+        stopThread (ended ? stopTimeoutMs : 0);
+    }
 }
 
 //==============================================================================

@@ -22,6 +22,7 @@ namespace
 //==============================================================================
 void MainComponent::run()
 {
+    const juce::ScopeGuard sayEnded { [this] { m_workerEnded.signal(); } };
     m_pause = m_pauses.cycleMs;
 
     // What the last redraw request showed: a cycle that leaves the screen as it was asks for no
