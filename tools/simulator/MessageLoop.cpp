@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <atomic>
 #include <poll.h>
 #include <vector>
 
@@ -10,42 +11,66 @@ namespace
 {
     constexpr int sliceMs = 5;
 
-    /** Waits up to timeoutMs for any of the loop's descriptors, then calls the ready ones. */
-    void dispatchReady (int timeoutMs)
+    /** The loop's descriptors, kept between passes and fetched again only when JUCE says the
+        set changed: fetching them every pass cost more than the rest of an exchange's dispatch.
+        Each run of the loop has its own, so a loop run inside a callback leaves the outer one's
+        list alone. */
+    class LoopDescriptors final : private juce::LinuxEventLoopInternal::Listener
     {
+    public:
+        LoopDescriptors()   { juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this); }
+        ~LoopDescriptors()  { juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this); }
+
+        /** Waits up to timeoutMs for any of the loop's descriptors, then calls the ready ones. */
+        void dispatchReady (int timeoutMs)
+        {
+            if (changed.exchange (false))
+            {
+                fds.clear();
+
+                for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+                    fds.push_back ({ fd, POLLIN, 0 });
+            }
+
+            if (::poll (fds.data(), fds.size(), timeoutMs) <= 0)
+                return;
+
+            // A callback may close a descriptor that comes later in the list; JUCE then finds
+            // no callback for it and calls nothing.
+            for (auto& p : fds)
+                if (p.revents != 0)
+                    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (p.fd);
+        }
+
+    private:
+        void fdCallbacksChanged() override  { changed = true; }
+
         std::vector<pollfd> fds;
-
-        for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-            fds.push_back ({ fd, POLLIN, 0 });
-
-        if (::poll (fds.data(), fds.size(), timeoutMs) <= 0)
-            return;
-
-        for (auto& p : fds)
-            if (p.revents != 0)
-                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (p.fd);
-    }
+        std::atomic<bool> changed { true };
+    };
 }
 
 void MessageLoop::run (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    LoopDescriptors descriptors;
 
     do
-        dispatchReady (sliceMs);
+        descriptors.dispatchReady (sliceMs);
     while (juce::Time::getMillisecondCounter() < end);
 }
 
 bool MessageLoop::runUntil (const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    LoopDescriptors descriptors;
 
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        dispatchReady (sliceMs);
+        descriptors.dispatchReady (sliceMs);
     }
 
     return true;
