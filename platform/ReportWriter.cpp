@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace
@@ -158,6 +159,9 @@ void ReportWriter::close()
 
 void ReportWriter::serve (std::shared_ptr<Shared> s)
 {
+    // Named for what it does: it would otherwise carry the name of the thread that started it.
+    ::pthread_setname_np (::pthread_self(), "HID writer");
+
     std::unique_lock<std::mutex> lk (s->lock);
 
     for (;;)
