@@ -53,7 +53,7 @@ namespace UpdateFileFormat
 
             for (; i + 8 <= length; i += 8)
             {
-                const auto w = juce::ByteOrder::littleEndianInt64 (data + i);
+                const auto w = ByteFields::readLittleEndian<juce::uint64> (data + i);
 
                 crc = t[7][(juce::uint8) (crc >> 8 ^ byteOf (w, 0))] ^ t[6][(juce::uint8) (crc ^ byteOf (w, 1))]
                     ^ t[5][byteOf (w, 2)] ^ t[4][byteOf (w, 3)] ^ t[3][byteOf (w, 4)]
@@ -191,7 +191,7 @@ namespace UpdateFileFormat
         for (; k + 4 <= words; k += 4)
         {
             auto* at = buf + 2 * k;
-            ByteFields::writeLittleEndian (juce::ByteOrder::littleEndianInt64 (at) ^ mask4, at);
+            ByteFields::writeLittleEndian (ByteFields::readLittleEndian<juce::uint64> (at) ^ mask4, at);
         }
 
         for (; k < words; ++k)
