@@ -29,7 +29,7 @@ MainComponent::MainComponent()
       m_pCancelButton (nullptr),
       m_pHidCtrl (nullptr),
       m_recvBuf(),
-      m_event (false),
+      m_event(),
       m_confirmed (false),
       m_finished (0),
       m_totalSize (0),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AutoResetEvent.h"
 #include "app/CheckedUpdateFile.h"
 #include "app/ProgressRelay.h"
 #include "app/ProtocolCodes.h"
@@ -139,7 +140,7 @@ public:
     // member that the worker touches as well says how the two meet there.
     HidCtrl* m_pHidCtrl;                    ///< the worker sends through it; released on the message thread only
     unsigned char m_recvBuf[REPORT_SIZE];   ///< the last answer, copied in under m_recvLock before m_event is signalled
-    juce::WaitableEvent m_event;            ///< auto-reset: an answer has come
+    AutoResetEvent m_event;                 ///< an answer has come
     juce::WaitableEvent m_workerEnded { true };     ///< manual reset: the worker has returned from run
     juce::CriticalSection m_lock;           ///< held by the worker's redraw requests and by the redraw
     std::atomic<bool> m_confirmed;          ///< Start was pressed
