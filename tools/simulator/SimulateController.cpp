@@ -1,6 +1,6 @@
 // Runs a program with a simulated KPX-TLK4 plugged in, for a try-out without hardware:
 //
-//   umockdev-wrapper simulate-controller [--device-version 1.00] PROGRAM
+//   umockdev-wrapper simulate-controller [--device-version 1.00] PROGRAM [ARGS...]
 //
 // The controller answers the update protocol at the pace of a full-speed USB device (1 ms per
 // report, one "busy" poll per block) and reports the firmware version given (default 1.00, so
@@ -52,9 +52,10 @@ int main (int argc, char* argv[])
 
     pid_t program = 0;
 
-    if (::posix_spawn (&program, argv[first], nullptr, nullptr, argv + first, environ) != 0)
+    // A bare name is looked up on the PATH, so that the installed command can be named as a user types it.
+    if (const int error = ::posix_spawnp (&program, argv[first], nullptr, nullptr, argv + first, environ); error != 0)
     {
-        std::fprintf (stderr, "simulate-controller: cannot start %s\n", argv[first]);
+        std::fprintf (stderr, "simulate-controller: cannot start %s: %s\n", argv[first], std::strerror (error));
         return 1;
     }
 
