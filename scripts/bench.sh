@@ -35,11 +35,12 @@ simulator=$2
 first_paint=$3
 program=$home/ZIRIDU4VozediZedozor
 starts=5
-ticks=$(getconf CLK_TCK)
-cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a CPU over all the program's threads: the clock ticks of /proc/PID/stat come
+# 100 a second, a step of 0.2 % of a core in 5 s, as large as the figures of an idle screen.
+cpu_ns_of() { cat "/proc/$1/task/"*/schedstat | awk '{ ns += $1 } END { printf "%.0f", ns }'; }
 idle_cpu() {   # percent of one core over 5 s
-    local a b; a=$(cpu_of "$1"); sleep 5; b=$(cpu_of "$1")
-    awk -v a="$a" -v b="$b" -v t="$ticks" 'BEGIN { printf "%.2f", (b - a) * 100 / t / 5 }'
+    local a b; a=$(cpu_ns_of "$1"); sleep 5; b=$(cpu_ns_of "$1")
+    awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b - a) * 100 / 1e9 / 5 }'
 }
 
 # Starts the program with a simulated controller, timed from the start to its first painted
