@@ -8,8 +8,9 @@
 /** A signal that one thread waits for and another gives, taken by the wait that sees it.
 
     juce::WaitableEvent wakes its waiter while it still holds its lock, so a waiter that runs at
-    once meets the lock held, sleeps again and must be woken a second time: one more switch on
-    every answer of an update. Here the waiter is woken after the lock is released.
+    once meets the lock held, sleeps again and must be woken a second time: a switch more for
+    each answer that wakes the worker that fast. Here the waiter is woken after the lock is
+    released.
 
     The waiter may return before the wake-up goes out: the event must outlive every signal().
 */
