@@ -9,7 +9,6 @@
 namespace
 {
     constexpr std::size_t reportSize = 64;
-    constexpr std::size_t writeSize = reportSize + 1;  // the report ID 0 comes first
     constexpr int pollSliceMs = 20;
 
     // The device's own copy of the protocol's numbers, field places and byte order, on purpose:
@@ -41,9 +40,24 @@ namespace
 }
 
 //==============================================================================
-SimulatedController::SimulatedController (int deviceFd, Settings s)
-    : fd (deviceFd), settings (s), pace (s.answerDelayMs), flashImage (flashSize, 0xFF)
+SimulatedController::SimulatedController (int deviceFd, Settings s, Wire wire)
+    : fd (deviceFd), settings (s), reportIdBytes (wire == Wire::asWritten ? 1 : 0),
+      pace (s.answerDelayMs), flashImage (flashSize, 0xFF)
 {
+}
+
+SimulatedController::Settings SimulatedController::withVersion (const std::string& versionText)
+{
+    Settings s;
+
+    // "D.DD": the word carries the major digit in its top byte, the two minor digits as BCD below it.
+    if (versionText.size() == 4 && versionText[1] == '.')
+    {
+        s.versionWord = (std::uint32_t) (versionText[0] - '0') << 24 | (std::uint32_t) std::stoul (versionText.substr (2), nullptr, 16) << 16;
+        std::copy (versionText.begin(), versionText.end(), s.versionText.begin());
+    }
+
+    return s;
 }
 
 SimulatedController::~SimulatedController()
@@ -113,11 +127,11 @@ void SimulatedController::serve()
 
         pending.insert (pending.end(), buffer, buffer + n);
 
-        while (reading && pending.size() >= writeSize)
+        while (reading && pending.size() >= reportIdBytes + reportSize)
         {
-            // Byte 0 is the report ID of a device without numbered reports.
-            handle (pending.data() + 1);
-            pending.erase (pending.begin(), pending.begin() + writeSize);
+            // The report ID of a device without numbered reports is 0, when the wire carries it.
+            handle (pending.data() + reportIdBytes);
+            pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) (reportIdBytes + reportSize));
         }
     }
 }
@@ -134,7 +148,7 @@ void SimulatedController::handle (const std::uint8_t* report)
     {
         const std::lock_guard<std::mutex> guard (lock);
 
-        Received r { kind, {} };
+        Received r { kind, {}, arrival };
         std::copy (report, report + reportSize, r.report.begin());
         log.push_back (r);
 
@@ -264,6 +278,7 @@ bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, s
                 if (block.address + block.data.size() <= flashSize)
                 {
                     std::copy (block.data.begin(), block.data.end(), flashImage.begin() + block.address);
+                    acceptedRanges.emplace_back (block.address, block.data.size());
                     ++accepted;
                 }
 
@@ -380,6 +395,17 @@ int SimulatedController::sumMismatches() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return mismatches;
+}
+
+bool SimulatedController::acceptedBlocksMatch (const std::vector<std::uint8_t>& image) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    return std::all_of (acceptedRanges.begin(), acceptedRanges.end(), [&] (auto& r)
+    {
+        return r.first + r.second <= image.size()
+            && std::equal (flashImage.begin() + r.first, flashImage.begin() + (std::ptrdiff_t) (r.first + r.second), image.begin() + r.first);
+    });
 }
 
 bool SimulatedController::waitFor (Request kind, int times, int timeoutMs) const
