@@ -8,15 +8,12 @@
 #include "hid/HidCtrl.h"
 #include "platform/SleepInhibitor.h"
 
+#include <chrono>
 #include <optional>
 
 namespace
 {
     constexpr int blockSize = 0x20000;
-
-    // Well inside the worker's stop limit: a bus that does not answer holds up neither the update
-    // nor a quit for long.
-    constexpr std::chrono::milliseconds inhibitTimeout { 500 };
 }
 
 //==============================================================================
@@ -30,8 +27,10 @@ void MainComponent::run()
     int shownStatus = -1, shownArea = -1;
 
     // From the confirmation until the worker ends, however it ends, the system neither sleeps
-    // nor shuts down under a controller that holds half a firmware.
+    // nor shuts down under a controller that holds half a firmware. Asked for as the versions
+    // show, so that logind has the user's reading time to grant it.
     std::optional<SleepInhibitor> sleepInhibitor;
+    bool sleepLockSettled = false;
 
     for (;;)
     {
@@ -47,10 +46,18 @@ void MainComponent::run()
         wait (m_pause);
         m_curArea = m_updKind;
 
-        const int status = m_status;
+        int status = m_status;
 
-        if (status == STS_PREPARE && ! sleepInhibitor)
-            sleepInhibitor.emplace (KPX_PROGRAM_NAME, "Firmware is being written to the KPX-TLK4 controller", inhibitTimeout);
+        if (status == STS_PREPARE && ! sleepLockSettled)
+        {
+            awaitSleepLock (sleepInhibitor);
+            sleepLockSettled = true;
+
+            if (threadShouldExit())
+                return;
+
+            status = m_status;
+        }
 
         if (stepExchanges (status))
         {
@@ -62,6 +69,7 @@ void MainComponent::run()
         }
         else if (status == STS_CONFIRM)
         {
+            askForSleepLock (sleepInhibitor);
             waitForConfirmation();
         }
         else if (status == STS_COMPLETE)
@@ -103,6 +111,35 @@ void MainComponent::waitForConfirmation()
     // A stop always ends the sleep, since stopping the thread wakes it.
     while (m_status == STS_CONFIRM && ! threadShouldExit())
         wait (-1);
+}
+
+void MainComponent::askForSleepLock (std::optional<SleepInhibitor>& inhibitor)
+{
+    // Its answer wakes the worker wherever it sleeps; at the confirmation it sleeps on.
+    if (! inhibitor)
+        inhibitor.emplace (KPX_PROGRAM_NAME, "Firmware is being written to the KPX-TLK4 controller", [this] { notify(); });
+}
+
+void MainComponent::awaitSleepLock (std::optional<SleepInhibitor>& inhibitor)
+{
+    askForSleepLock (inhibitor);
+
+    // No firmware byte goes out before logind has answered, for as long as polkit may take to
+    // start; a removal or a stop ends the wait, and so does a refusal, at once.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (m_pauses.sleepLockWaitMs);
+
+    while (! inhibitor->hasAnswered() && m_status == STS_PREPARE && ! threadShouldExit())
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds> (deadline - Clock::now());
+
+        if (left.count() <= 0)
+            break;
+
+        wait ((int) left.count());
+    }
+
+    inhibitor->settle();
 }
 
 void MainComponent::stopCycling()
