@@ -169,7 +169,7 @@ public:
     std::atomic<bool> m_area0Selected;
     std::atomic<double> m_workerProgress;   ///< the progress as the worker computes it
     bool m_sleepAfterIo;                    ///< set by the constructor, read by the exchanges
-    juce::uint16 m_osType;                  ///< likewise
+    juce::uint16 m_osType;                  ///< set by the constructor, read by the worker at completion
     juce::uint64 m_crcTable[256];           ///< built by the constructor, read by the checks
 
 private:
