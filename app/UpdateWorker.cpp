@@ -13,7 +13,13 @@
 
 namespace
 {
-    constexpr int blockSize = 0x20000;
+    // Every block, and every area it lies in, is read back from the checked file in whole pages
+    // of the checks' CRCs.
+    static_assert (BLOCK_SIZE % CheckedUpdateFile::pageSize == 0);
+    static_assert (UpdateFileFormat::area2SizeForSameVersion % CheckedUpdateFile::pageSize == 0);
+    static_assert (UpdateFileFormat::areas[0].offset % CheckedUpdateFile::pageSize == 0
+                   && UpdateFileFormat::areas[1].offset % CheckedUpdateFile::pageSize == 0
+                   && UpdateFileFormat::areas[2].offset % CheckedUpdateFile::pageSize == 0);
 }
 
 //==============================================================================
@@ -243,7 +249,10 @@ void MainComponent::prepare()
     m_area0Selected = m_updKind == 0;
 
     buildRequest (m_updArea[m_updKind].id, CMD_PREPARE);
-    putRange (0x1C0000, m_updKind == 0 ? 0x10000 : 0x1000);
+    // It names area 2's range in the controller, at the size that area 2 has when the update
+    // starts with this area.
+    const auto& area2 = UpdateFileFormat::areas[2];
+    putRange ((juce::uint32) area2.address, (juce::uint32) (m_updKind == 0 ? area2.size : UpdateFileFormat::area2SizeForSameVersion));
 
     storeAnswerOutcome (SendDataAndWaitResponse(), STS_SET_ADDR);
 }
@@ -268,7 +277,7 @@ void MainComponent::announceBlock()
     const auto sent = m_alreadySentDataSize;
 
     buildRequest (area.id, CMD_ADDR);
-    putRange ((juce::uint32) (area.address + sent), (juce::uint32) std::min<juce::int64> (area.size - sent, blockSize));
+    putRange ((juce::uint32) (area.address + sent), (juce::uint32) std::min<juce::int64> (area.size - sent, BLOCK_SIZE));
 
     storeAnswerOutcome (SendDataAndWaitResponse(), STS_SEND_DATA);
 }
@@ -277,7 +286,7 @@ void MainComponent::sendBlock()
 {
     const auto& area = m_updArea[m_updKind];
     const int remaining = (int) (area.size - m_alreadySentDataSize);
-    const int b = std::max (0, std::min (remaining, blockSize));
+    const int b = std::max (0, std::min (remaining, BLOCK_SIZE));
     std::vector<unsigned char> block ((size_t) b, 0);
 
     // Only bytes that passed the checks go into the controller: a block that cannot be read
@@ -377,9 +386,9 @@ void MainComponent::pollBlock()
     {
         m_pause = m_pauses.cycleMs;
 
-        if (m_readOffset + blockSize < area.size)
+        if (m_readOffset + BLOCK_SIZE < area.size)
         {
-            m_readOffset += blockSize;
+            m_readOffset += BLOCK_SIZE;
         }
         else
         {
