@@ -12,13 +12,8 @@
 
 namespace
 {
-    /** The controller's vendor, whose nodes our udev rule hands to the user at the seat: the
-        only nodes opened. An open can wake a sleeping USB device, and the owners of other
-        devices (security keys, game pads) do not expect us at their nodes. */
-    constexpr std::int64_t controllerVendorId = 0x2B73;
-
     /** Said once per node and process, so that a user can tell "not allowed" from "not connected". */
-    void reportUnopenableNode (const HidrawNode& node, int error)
+    void reportUnopenableNode (const HidrawNode& node, int error, const std::string& refusedAdvice)
     {
         static std::set<std::string> reported;
 
@@ -27,9 +22,8 @@ namespace
 
         std::fprintf (stderr, "open %s: %s\n", node.devnode.c_str(), std::strerror (error));
 
-        if (error == EACCES || error == EPERM)
-            std::fprintf (stderr, "The KPX-TLK4 may be there but this user may not use it: install the udev rule "
-                                  "70-kpx-tlk4.rules (scripts/setup.sh does), then plug the controller in again.\n");
+        if ((error == EACCES || error == EPERM) && ! refusedAdvice.empty())
+            std::fprintf (stderr, "%s\n", refusedAdvice.c_str());
     }
 }
 
@@ -125,7 +119,7 @@ void cf::HidManager::takeNode (const HidrawNode& node, bool announce)
         return;
     }
 
-    if (node.vendorId != controllerVendorId)
+    if (! openedVendorId || node.vendorId != *openedVendorId)
     {
         take (node, -1, props, announce);
         return;
@@ -142,7 +136,7 @@ void cf::HidManager::takeNode (const HidrawNode& node, bool announce)
         if (announce && NodesAwaitingAccess::mayBeGrantedSoon (error))
             nodesAwaitingAccess().add (node, error);
         else
-            reportUnopenableNode (node, error);
+            reportUnopenableNode (node, error, refusedAdvice);
 
         CFRelease (props);
         return;
@@ -178,7 +172,7 @@ NodesAwaitingAccess& cf::HidManager::nodesAwaitingAccess()
         awaitingAccess = std::make_unique<NodesAwaitingAccess> (
             *source,
             [this] (const HidrawNode& node, int fd) { take (node, fd, devicePropertiesOf (node), true); },
-            reportUnopenableNode);
+            [this] (const HidrawNode& node, int error) { reportUnopenableNode (node, error, refusedAdvice); });
 
     return *awaitingAccess;
 }
