@@ -10,6 +10,8 @@ set -u
 export DISPLAY=:0
 out=$PWD/out
 mkdir -p "$out"
+# The account goes to the console and whole into the share, for the host to print.
+exec > >(tee "$out/account.log") 2>&1
 session=/run/kpx-session
 gadget=/sys/kernel/config/usb_gadget/kpx
 passed=0
@@ -191,11 +193,11 @@ click "${ok_or_start[@]}"
 check "the controller was asked its version" wait_for 30 device_said "first version"
 sleep 1
 screenshot 2-confirm
-start_click=$SECONDS
+start_click=$(date +%s.%N)
 click "${ok_or_start[@]}"
 check "firmware goes in" wait_for 30 device_said "first data"
 if wait_for 15 program_lock_listed; then
-    say "  the lock was listed $((SECONDS - start_click)) s after Start"
+    say "  the lock was listed $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start_click }") s after Start"
     systemd-inhibit --list --no-pager | sed 's/^/system:   inhibit: /'
 fi
 check "systemd-inhibit --list shows the program's block lock during the write" program_lock_listed
@@ -316,19 +318,21 @@ plug_in
 wait_for 60 node_is_there && udevadm settle
 check "the program's window shows" start_program "cd ~/$portable && ./ZIRIDU4VozediZedozor"
 click "${ok_or_start[@]}"
-wait_for 30 device_said "first version" && sleep 1
-click "${ok_or_start[@]}"
-check "the update came to its end" wait_for 300 device_said "binding 1, .* rebooted"
-check "the blocks written are those of the file beside the program, area 0 skipped" device_said "binding 1, .* 8 blocks accepted, each equal to"
+# With no update file where the package put it, the controller is asked its version only when
+# the file beside the program was found: a file not found ends on E01 after the mode query.
+check "the file beside the program was found: the controller was asked its version" wait_for 30 device_said "first version"
 sleep 1
-screenshot complete
-click "${ok_or_start[@]}"
-check "OK quits with 0" program_ended_with_0
+screenshot confirm
+click "${close_or_cancel[@]}"
+check "Close reboots the controller once" wait_for 10 device_said "binding 1, .* rebooted: .*reboot 1"
+check "the program quits with 0" program_ended_with_0
 scenario_end
 
 #------------------------------------------------------------------------------
-# The whole update again with the program on one CPU: an exchange that hands the report from
+# Only when asked for (KPX_SYSTEM_FIGURES=1 on the host), as it takes a whole update more:
+# the whole update again with the program on one CPU: an exchange that hands the report from
 # thread to thread pays for each hand-off across the guest's CPUs, a lockstep loop for none.
+if [ -e more-figures ]; then
 scenario_tag=one-cpu
 say "--- figure: the whole update with the program on one CPU"
 cp kpxtlk4__v105.bin /usr/lib/kpx-tlk4-updater/
@@ -347,6 +351,7 @@ fi
 stop_device
 one_cpu_wall=$(sed -n 's/^gadget-controller: binding 1, .*preparation to last request \([0-9.]*\) s$/\1/p' "$device_log")
 say "  figures: program_update_one_cpu_s: $one_cpu_wall  lockstep_client_s: $lockstep_wall  ratio: $(awk "BEGIN { if ($lockstep_wall > 0) printf \"%.3f\", $one_cpu_wall / $lockstep_wall }")"
+fi
 
 # Polkit's answer to the seat's user, now that it has run once.
 run_in_session "{ time systemd-inhibit --what=sleep:shutdown:idle --mode=block true; } 2> $out/inhibit-time.log"

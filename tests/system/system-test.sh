@@ -6,6 +6,8 @@
 # account and ends with the count of its scenarios that passed and failed.
 #
 #   system-test.sh BUILD_DIR    exit 0: passed; 77: skipped, QEMU cannot run here; else failed
+#
+# KPX_SYSTEM_FIGURES=1 adds a figure that takes a whole update more: the program on one CPU.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -36,12 +38,10 @@ echo "system test: guest image $image: $(cat "$image/ready")"
 cp "$build/tools/simulator/gadget-controller" "$build/tests/system/lockstep-client" "$payload/"
 cp "$here/scenarios.sh" "$here/session.sh" "$payload/"
 echo 'exec bash ./scenarios.sh' > "$payload/run.sh"
+[ "${KPX_SYSTEM_FIGURES:-0}" = 1 ] && touch "$payload/more-figures"
 "$build"/tools/make-update-file_artefacts/*/make-update-file "$payload/kpxtlk4__v105.bin" --version-text 1.05 --version-word 0x01050000 --seed 11 > /dev/null
 
-# The payload's lines on the guest's console, without the journal's prefix.
-guest_lines() { sed -u -n 's/\r$//; s/^.*run-payload\[[0-9]*\]: \(\(system\|guest\): \)/\1/p'; }
-
-echo "system test: booting the guest (QEMU, TCG, 2 CPUs)"
+echo "system test: booting the guest (QEMU, TCG, 2 CPUs; about 10 minutes, its console in $work/serial.log)"
 boot_start=$SECONDS
 serial=$work/serial.log
 set +e
@@ -50,9 +50,14 @@ timeout --kill-after=10 "$guest_timeout_s" qemu-system-x86_64 -accel tcg -smp 2 
     -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 systemd.show_status=0" \
     -drive "file=$image/root.img,format=raw,if=virtio,snapshot=on" \
     -virtfs "local,path=$payload,mount_tag=payload,security_model=none" \
-    -nic none -display none -serial stdio -monitor none -no-reboot < /dev/null | tee "$serial" | guest_lines
-qemu_status=${PIPESTATUS[0]}
+    -nic none -display none -serial "file:$serial" -monitor none -no-reboot < /dev/null
+qemu_status=$?
 set -e
+
+# The guest's account, and when the payload started (the boot's time).
+account=$payload/out/account.log
+tr -d '\r' < "$serial" | sed -n 's/^.*run-payload\[[0-9]*\]: \(guest: payload started\)/\1/p'
+[ -f "$account" ] && cat "$account"
 
 echo "system test: QEMU ran $((SECONDS - boot_start)) s (exit $qemu_status); serial log $serial"
 
@@ -62,10 +67,10 @@ for shot in "$payload"/out/*.xwd; do
 done
 echo "system test: screenshots and logs in $payload/out; the stage took $((SECONDS - stage_start)) s"
 
-summary=$(guest_lines < "$serial" | grep -a -E '^system: [0-9]+ passed, [0-9]+ failed' | tail -n 1 | sed 's/^system: //')
+summary=$(grep -s -a -E '^system: [0-9]+ passed, [0-9]+ failed' "$account" | tail -n 1 | sed 's/^system: //')
 if [ -z "$summary" ]; then
     echo "system test: the guest gave no summary"
-    tail -n 40 "$serial"
+    tr -d '\r' < "$serial" | tail -n 40
     exit 1
 fi
 echo "system test: scenarios: $summary"
