@@ -80,16 +80,9 @@ void cf::HidManager::schedule()
         return;
 
     scheduled = true;
-    watch = watchOver (this);
-    auto token = watch;
-    const int changes = source->changesDescriptor();
 
-    if (changes >= 0)
-        juce::LinuxEventLoop::registerFdCallback (changes, [token] (int)
-        {
-            if (auto* m = static_cast<HidManager*> (token->owner))
-                m->handleChanges();
-        });
+    if (const int changes = source->changesDescriptor(); changes >= 0)
+        changesWatch.emplace (changes, [this] { handleChanges(); });
 }
 
 void cf::HidManager::unschedule()
@@ -98,14 +91,8 @@ void cf::HidManager::unschedule()
         return;
 
     scheduled = false;
-    watch->owner = nullptr;
-    watch.reset();
+    changesWatch.reset();
     awaitingAccess.reset();
-
-    const int changes = source->changesDescriptor();
-
-    if (changes >= 0)
-        juce::LinuxEventLoop::unregisterFdCallback (changes);
 }
 
 //==============================================================================

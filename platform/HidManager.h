@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HidDevice.h"
+#include "platform/LoopWatch.h"
 #include "platform/NodesAwaitingAccess.h"
 #include "platform/NodeSource.h"
 
@@ -50,7 +51,7 @@ namespace cf
         void nodeRemoved (const std::string& syspath);
 
         std::unique_ptr<NodeSource> source;     ///< while open
-        std::shared_ptr<Watch> watch;
+        std::optional<LoopWatch> changesWatch;  ///< the source's arrivals and removals, while scheduled
         std::unique_ptr<NodesAwaitingAccess> awaitingAccess;   ///< while scheduled, made when first needed
     };
 }
