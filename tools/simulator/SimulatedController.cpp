@@ -25,6 +25,22 @@ namespace
     constexpr std::size_t ANS_VERSION_WORD = 2;
     constexpr std::size_t ANS_VERSION_TEXT = 7;
 
+    constexpr std::uint8_t TGT_DEVICE = 0xF0;
+    constexpr std::uint8_t TGT_AREA0 = 0xF1;
+    constexpr std::uint8_t TGT_AREA1 = 0xF2;
+    constexpr std::uint8_t TGT_AREA2 = 0xF7;
+
+    constexpr std::uint8_t CMD_MODE = 0x00;
+    constexpr std::uint8_t CMD_VERSION = 0x01;
+    constexpr std::uint8_t CMD_ADDR = 0x02;
+    constexpr std::uint8_t CMD_DATA = 0x03;
+    constexpr std::uint8_t CMD_SUM = 0x04;
+    constexpr std::uint8_t CMD_VERIFY = 0x05;
+    constexpr std::uint8_t CMD_FINISH = 0x06;
+    constexpr std::uint8_t CMD_LAST = 0x07;
+    constexpr std::uint8_t CMD_PREPARE = 0x08;
+    constexpr std::uint8_t CMD_REBOOT = 0x09;
+
     constexpr std::uint8_t RSP_OK = 0x80;
     constexpr std::uint8_t RSP_ERROR = 0x81;
     constexpr std::uint8_t RSP_VERSION = 0x82;
@@ -32,6 +48,10 @@ namespace
     constexpr std::uint8_t RSP_BUSY_B = 0x84;
     constexpr std::uint8_t RSP_DONE = 0x85;
     constexpr std::uint8_t RSP_UPDATE_MODE = 0x8B;
+
+    constexpr std::uint8_t REASON_SUM_MISMATCH = 2;
+    constexpr std::uint8_t REASON_NOT_SUMMED = 3;
+    constexpr std::uint8_t REASON_UNKNOWN_REQUEST = 5;
 
     std::uint32_t littleEndian (const std::uint8_t* p)
     {
@@ -168,8 +188,7 @@ void SimulatedController::handle (const std::uint8_t* report)
         {
             answers = true;
             answer[FLD_TARGET] = report[FLD_TARGET];
-            answer[FLD_CODE] = RSP_ERROR;
-            answer[ANS_REASON] = (std::uint8_t) fault->reason;
+            refuse (answer, (std::uint8_t) fault->reason);
         }
         else if (fault->kind == FaultKind::removal)
         {
@@ -199,100 +218,101 @@ void SimulatedController::handle (const std::uint8_t* report)
     }
 }
 
-bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, std::array<std::uint8_t, 64>& answer)
+bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, Answer& answer)
 {
     answer[FLD_TARGET] = report[FLD_TARGET];
     answer[FLD_CODE] = RSP_OK;
 
     switch (kind)
     {
-        case Request::mode:
-            answer[FLD_CODE] = RSP_UPDATE_MODE;
-            return true;
-
-        case Request::version:
-            answer[FLD_CODE] = RSP_VERSION;
-            for (int i = 0; i < 4; ++i)
-                answer[ANS_VERSION_WORD + i] = (std::uint8_t) (settings.versionWord >> (24 - 8 * i));
-            std::copy (settings.versionText.begin(), settings.versionText.end(), answer.begin() + ANS_VERSION_TEXT);
-            return true;
-
-        case Request::finish:
-            return false;
-
-        case Request::reboot:
-        case Request::prepare:
-            return true;
-
-        case Request::address:
-            block = Block();
-            block.address = littleEndian (report + REQ_ADDRESS);
-            block.length = littleEndian (report + REQ_LENGTH);
-            block.busyLeft = settings.busyAnswersPerBlock;
-            return true;
-
-        case Request::lastChunk:
-            block.lastChunkLength = report[REQ_LAST_LENGTH];
-            return true;
-
-        case Request::data:
-        {
-            const auto n = block.lastChunkLength > 0 ? (std::size_t) block.lastChunkLength : reportSize - REQ_DATA;
-            block.data.insert (block.data.end(), report + REQ_DATA, report + REQ_DATA + n);
-            return true;
-        }
-
-        case Request::sum:
-        {
-            std::uint32_t sum = 0;
-
-            for (auto byte : block.data)
-                sum += byte;
-
-            block.sumAccepted = sum == littleEndian (report + REQ_SUM) && block.data.size() == block.length;
-
-            if (! block.sumAccepted)
-            {
-                ++mismatches;
-                answer[FLD_CODE] = RSP_ERROR;
-                answer[ANS_REASON] = 2;
-            }
-
-            return true;
-        }
-
-        case Request::verify:
-            if (! block.sumAccepted)
-            {
-                answer[FLD_CODE] = RSP_ERROR;
-                answer[ANS_REASON] = 3;
-            }
-            else if (block.busyLeft > 0)
-            {
-                answer[FLD_CODE] = (block.busyLeft-- % 2) != 0 ? RSP_BUSY_A : RSP_BUSY_B;
-            }
-            else
-            {
-                answer[FLD_CODE] = RSP_DONE;
-
-                if (block.address + block.data.size() <= flashSize)
-                {
-                    std::copy (block.data.begin(), block.data.end(), flashImage.begin() + block.address);
-                    acceptedRanges.emplace_back (block.address, block.data.size());
-                    ++accepted;
-                }
-
-                block = Block();
-            }
-            return true;
-
-        case Request::unknown:
-            answer[FLD_CODE] = RSP_ERROR;
-            answer[ANS_REASON] = 5;
-            return true;
+        case Request::mode:         answer[FLD_CODE] = RSP_UPDATE_MODE; return true;
+        case Request::version:      answerVersion (answer); return true;
+        case Request::finish:       return false;
+        case Request::reboot:       return true;
+        case Request::prepare:      return true;
+        case Request::address:      startBlock (report); return true;
+        case Request::lastChunk:    block.lastChunkLength = report[REQ_LAST_LENGTH]; return true;
+        case Request::data:         takeChunk (report); return true;
+        case Request::sum:          checkSum (report, answer); return true;
+        case Request::verify:       verifyBlock (answer); return true;
+        case Request::unknown:      refuse (answer, REASON_UNKNOWN_REQUEST); return true;
     }
 
     return false;
+}
+
+void SimulatedController::answerVersion (Answer& answer) const
+{
+    answer[FLD_CODE] = RSP_VERSION;
+
+    for (int i = 0; i < 4; ++i)
+        answer[ANS_VERSION_WORD + (std::size_t) i] = (std::uint8_t) (settings.versionWord >> (24 - 8 * i));
+
+    std::copy (settings.versionText.begin(), settings.versionText.end(), answer.begin() + ANS_VERSION_TEXT);
+}
+
+void SimulatedController::startBlock (const std::uint8_t* report)
+{
+    block = Block();
+    block.address = littleEndian (report + REQ_ADDRESS);
+    block.length = littleEndian (report + REQ_LENGTH);
+    block.busyLeft = settings.busyAnswersPerBlock;
+}
+
+void SimulatedController::takeChunk (const std::uint8_t* report)
+{
+    // Only the chunk after the last-chunk announcement is shorter than the report's room.
+    const auto n = block.lastChunkLength > 0 ? (std::size_t) block.lastChunkLength : reportSize - REQ_DATA;
+    block.data.insert (block.data.end(), report + REQ_DATA, report + REQ_DATA + n);
+}
+
+void SimulatedController::checkSum (const std::uint8_t* report, Answer& answer)
+{
+    std::uint32_t sum = 0;
+
+    for (auto byte : block.data)
+        sum += byte;
+
+    block.sumAccepted = sum == littleEndian (report + REQ_SUM) && block.data.size() == block.length;
+
+    if (! block.sumAccepted)
+    {
+        ++mismatches;
+        refuse (answer, REASON_SUM_MISMATCH);
+    }
+}
+
+void SimulatedController::verifyBlock (Answer& answer)
+{
+    if (! block.sumAccepted)
+    {
+        refuse (answer, REASON_NOT_SUMMED);
+        return;
+    }
+
+    if (block.busyLeft > 0)
+    {
+        answer[FLD_CODE] = (block.busyLeft-- % 2) != 0 ? RSP_BUSY_A : RSP_BUSY_B;
+        return;
+    }
+
+    // Only now, and only whole, does the block go into the flash.
+    answer[FLD_CODE] = RSP_DONE;
+
+    if (block.address + block.data.size() <= flashSize)
+    {
+        std::copy (block.data.begin(), block.data.end(), flashImage.begin() + block.address);
+        acceptedRanges.emplace_back (block.address, block.data.size());
+        ++accepted;
+    }
+
+    block = Block();
+}
+
+void SimulatedController::refuse (Answer& answer, std::uint8_t reason)
+{
+    answer[FLD_CODE] = RSP_ERROR;
+    answer[ANS_REASON] = reason;
 }
 
 const SimulatedController::Fault* SimulatedController::faultFor (Request kind, int occurrence) const
@@ -317,29 +337,29 @@ SimulatedController::Request SimulatedController::classify (const std::uint8_t* 
     const auto target = report[FLD_TARGET];
     const auto command = report[FLD_CODE];
 
-    if (target == 0xF0)
+    if (target == TGT_DEVICE)
     {
         switch (command)
         {
-            case 0x00: return Request::mode;
-            case 0x01: return Request::version;
-            case 0x06: return Request::finish;
-            case 0x09: return Request::reboot;
-            default:   return Request::unknown;
+            case CMD_MODE:      return Request::mode;
+            case CMD_VERSION:   return Request::version;
+            case CMD_FINISH:    return Request::finish;
+            case CMD_REBOOT:    return Request::reboot;
+            default:            return Request::unknown;
         }
     }
 
-    if (target == 0xF1 || target == 0xF2 || target == 0xF7)
+    if (target == TGT_AREA0 || target == TGT_AREA1 || target == TGT_AREA2)
     {
         switch (command)
         {
-            case 0x02: return Request::address;
-            case 0x03: return Request::data;
-            case 0x04: return Request::sum;
-            case 0x05: return Request::verify;
-            case 0x07: return Request::lastChunk;
-            case 0x08: return Request::prepare;
-            default:   return Request::unknown;
+            case CMD_ADDR:      return Request::address;
+            case CMD_DATA:      return Request::data;
+            case CMD_SUM:       return Request::sum;
+            case CMD_VERIFY:    return Request::verify;
+            case CMD_LAST:      return Request::lastChunk;
+            case CMD_PREPARE:   return Request::prepare;
+            default:            return Request::unknown;
         }
     }
 

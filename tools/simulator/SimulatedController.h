@@ -129,7 +129,16 @@ private:
 
     void serve();
     void handle (const std::uint8_t* report);
-    bool answerFor (Request kind, const std::uint8_t* report, std::array<std::uint8_t, 64>& answer);
+    using Answer = std::array<std::uint8_t, 64>;
+
+    /** The answer to a request, one handler per kind; false when the kind is not answered. */
+    bool answerFor (Request kind, const std::uint8_t* report, Answer& answer);
+    void answerVersion (Answer& answer) const;
+    void startBlock (const std::uint8_t* report);
+    void takeChunk (const std::uint8_t* report);
+    void checkSum (const std::uint8_t* report, Answer& answer);
+    void verifyBlock (Answer& answer);
+    static void refuse (Answer& answer, std::uint8_t reason);
     const Fault* faultFor (Request kind, int occurrence) const;
     void send (const std::array<std::uint8_t, 64>& answer);
 
