@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the test suite in three builds: the whole suite in the plain build (build/),
-# and the suites labelled "concurrent" (main component and engine, HID layer, hidraw nodes, simulated
-# controller, end to end, fuzz inputs: the code that runs threads, moves device reports through buffers and drives
-# whole updates) under AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/), and the same
-# but for the fuzz inputs under ThreadSanitizer (build-tsan/; label "threads-checked"). The look,
-# texts and arithmetic run on one thread and gain nothing from a sanitizer that the plain run does
-# not show. Last, the system test boots a Debian 12 guest under QEMU and runs the package there
-# against the kernel's own USB and HID stack (tests/system/). Exits non-zero if any build or run
-# fails; every run is made even when an earlier one failed, so that all summaries are shown.
+# Sets up, builds and runs the test suite in three builds: the whole suite in the plain build
+# (build/), and labelled suites under AddressSanitizer with UndefinedBehaviorSanitizer
+# (build-asan/) and under ThreadSanitizer (build-tsan/); which suites those are, and why, is said
+# where the labels are set, in tests/CMakeLists.txt. Last, the system test boots a Debian 12 guest
+# under QEMU and runs the package there against the kernel's own USB and HID stack
+# (tests/system/). Exits non-zero if any build or run fails; every run is made even when an
+# earlier one failed, so that all summaries are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
