@@ -6,6 +6,9 @@
 namespace
 {
     constexpr int quitRetryMs = 100;
+
+    // Long enough to read "update complete" on the screen, or to hear a screen reader say it.
+    constexpr int completionShownMs = 3000;
 }
 
 Application::Application()
@@ -70,11 +73,12 @@ void Application::anotherInstanceStarted (const juce::String&)
 void Application::systemRequestedQuit()
 {
     // While firmware is being written, ending the program would leave the controller with half
-    // a firmware: the quit waits until the worker has finished or failed, then goes ahead.
-    auto* content = m_pMainWindow != nullptr ? m_pMainWindow->getMainComponent() : nullptr;
+    // a firmware: the quit waits until the worker has finished or failed.
+    auto* content = mainComponent();
 
     if (content != nullptr && content->isWritingFirmware())
     {
+        m_pendingQuit = PendingQuit::afterWriting;
         startTimer (quitRetryMs);
         return;
     }
@@ -84,17 +88,44 @@ void Application::systemRequestedQuit()
 
 void Application::timerCallback()
 {
-    systemRequestedQuit();
+    auto* content = mainComponent();
+
+    if (content == nullptr || m_pendingQuit == PendingQuit::afterCompletionShown)
+    {
+        quitInOrder();
+        return;
+    }
+
+    if (content->isWritingFirmware())
+        return;
+
+    // The user who asked to quit while the firmware went in still learns how the update ended:
+    // a failure stays on the screen until Close, and the completion shows for a moment (or
+    // until OK) before the program ends.
+    if (content->m_status == STS_COMPLETE)
+    {
+        m_pendingQuit = PendingQuit::afterCompletionShown;
+        startTimer (completionShownMs);
+        return;
+    }
+
+    stopTimer();
+    m_pendingQuit = PendingQuit::none;
+}
+
+MainComponent* Application::mainComponent() const
+{
+    return m_pMainWindow != nullptr ? m_pMainWindow->getMainComponent() : nullptr;
 }
 
 void Application::quitInOrder()
 {
     stopTimer();
+    m_pendingQuit = PendingQuit::none;
 
     // Every way out stops the worker and lets go of the controller before the window goes.
-    if (m_pMainWindow != nullptr)
-        if (auto* content = m_pMainWindow->getMainComponent())
-            content->shutDownEngine();
+    if (auto* content = mainComponent())
+        content->shutDownEngine();
 
     quit();
 }

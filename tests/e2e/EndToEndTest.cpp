@@ -42,8 +42,8 @@ namespace
         void expectOrderlyExit (int timeoutMs = 15000) { UpdaterSteps::expectOrderlyExit (updater, timeoutMs); }
 
         /** Starts an update on the controller plugged in, and once its firmware is going in asks
-            the program to quit as the system does; then waits for the program to end in order. */
-        void quitWhileWriting (int exitTimeoutMs)
+            the program to quit as the system does. */
+        void quitWhileWriting()
         {
             updater.placeUpdateFile (version105);
             startUpdater();
@@ -53,7 +53,11 @@ namespace
             ASSERT_TRUE (testbed.controller().waitFor (Request::data, quitAtChunk, 60000));
 
             updater.sendQuitSignal();
-            expectOrderlyExit (exitTimeoutMs);
+        }
+
+        bool windowShows() const
+        {
+            return Updater::run ({ "xdotool", "search", "--onlyvisible", "--name", "^Updater Program$" }).trim().isNotEmpty();
         }
 
         ::testing::AssertionResult flashHoldsFile (const juce::File& file, bool area0Written, int area2Size)
@@ -236,25 +240,40 @@ namespace
         expectOrderlyExit();
     }
 
-    TEST_F (EndToEnd, TheSystemsQuitRequestWaitsUntilTheFirmwareIsWritten)
+    TEST_F (EndToEnd, TheSystemsQuitRequestWhileWritingShowsTheCompletionBeforeItEnds)
     {
         testbed.plugIn();
+        ASSERT_NO_FATAL_FAILURE (quitWhileWriting());
 
-        // The program ends only once the rest of the firmware is in: as long as a whole update.
-        ASSERT_NO_FATAL_FAILURE (quitWhileWriting (120000));
+        // The rest of the firmware goes in, and the completion stays on the screen for a moment
+        // before the program ends by itself.
+        ASSERT_NO_FATAL_FAILURE (waitForCompletion (testbed));
+        EXPECT_TRUE (windowShows()) << "the program ended without showing the completion";
+        updater.screenshot ("quit-while-writing-complete");
+        expectOrderlyExit();
 
         EXPECT_EQ (testbed.controller().count (Request::finish), 1);
         EXPECT_EQ (testbed.controller().acceptedBlocks(), 15);
     }
 
-    TEST_F (EndToEnd, TheSystemsQuitRequestWithAControllerThatStoppedReadingEndsInOrder)
+    TEST_F (EndToEnd, TheSystemsQuitRequestWhileWritingLeavesAFailureOnTheScreen)
     {
         testbed.plugIn();
         testbed.controller().addFault ({ Request::data, quitAtChunk, FaultKind::stopsReading });
 
         // The next report cannot be written. The quit waits while firmware is being written, the
-        // exchange runs out after its 10 s, and the program then ends in order.
-        ASSERT_NO_FATAL_FAILURE (quitWhileWriting (30000));
+        // exchange runs out after its 10 s, and the failure then stays up, the quit forgotten,
+        // until the user has read it and pressed Close.
+        ASSERT_NO_FATAL_FAILURE (quitWhileWriting());
+        EXPECT_FALSE (updater.waitForExit (20000)) << "the program ended and hid the failure";
+
+        const auto failure = updater.windowGeometry();
+        EXPECT_EQ (failure.getWidth(), 800);
+        EXPECT_EQ (failure.getHeight(), 240);
+        updater.screenshot ("quit-while-writing-failure");
+
+        updater.clickAt (failureClose);
+        expectOrderlyExit();
 
         EXPECT_EQ (testbed.controller().count (Request::data), quitAtChunk);
         EXPECT_EQ (testbed.controller().count (Request::finish), 0);
