@@ -60,7 +60,9 @@ MainComponent::MainComponent()
     addAndMakeVisible (m_pLangBox);
     m_pLangBox->setLookAndFeel (&m_langLookAndFeel);
     m_pLangBox->addListener (this);
-    m_pLangBox->setWantsKeyboardFocus (false);
+    // The list takes the keyboard focus as the buttons do, so that Tab reaches it and the arrow
+    // keys change the language: the keyboard alone is enough to update.
+    m_pLangBox->setWantsKeyboardFocus (true);
 
     for (int lang = LANG_EN; lang < LANG_MAX; ++lang)
         if (loader->m_langAvail[lang])

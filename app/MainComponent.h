@@ -52,6 +52,9 @@ public:
     void matchingCallBack() override;
     void inputCallBack (int) override;
 
+    /** Space presses the focused button, or opens the language list when it has the focus. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     /** True while firmware is being written into the controller (statuses 2 to 7), when
         stopping would leave it half written. */
     bool isWritingFirmware() const noexcept;

@@ -97,6 +97,73 @@ namespace
         EXPECT_TRUE (flashHoldsFile (updater.folder().getChildFile ("kpxtlk4__v105.bin"), true, 0x10000));
     }
 
+    TEST_F (EndToEnd, AWholeUpdateByTheKeyboardAlone)
+    {
+        testbed.plugIn();
+        updater.placeUpdateFile (version105);
+        startUpdater();
+
+        const juce::String english ("Updater Program");
+        auto press = [this] (const char* key) { updater.pressKey (key); juce::Thread::sleep (settleMs); };
+
+        // Each key is answered in its turn; on a loaded machine that may take a while.
+        auto titleBecomes = [this] (const juce::String& title)
+        {
+            return waitUntil ([&] { return updater.windowTitle() == title; });
+        };
+
+        auto listShows = [] (bool open)
+        {
+            return waitUntil ([open]
+            {
+                return Updater::run ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim().isNotEmpty() == open;
+            });
+        };
+
+        // OK has the focus at the start; Shift+Tab goes back over Cancel to the language list,
+        // whose arrow keys change the language, the window's title with it.
+        press ("shift+Tab");
+        press ("shift+Tab");
+        updater.pressKey ("Down");
+        ASSERT_TRUE (waitUntil ([&] { return updater.windowTitle() != english; })) << "Down on the list did not change the language";
+        const auto second = updater.windowTitle();
+        updater.pressKey ("Up");
+        ASSERT_TRUE (titleBecomes (english));
+
+        // Space opens the list, where Down and Return pick the next language and close it.
+        updater.pressKey ("space");
+        ASSERT_TRUE (listShows (true)) << "Space did not open the list";
+        press ("Down");
+        updater.pressKey ("Return");
+        ASSERT_TRUE (listShows (false));
+        EXPECT_TRUE (titleBecomes (second)) << "the list's pick did not take";
+
+        // Return opens it too, and Escape closes it unchanged.
+        updater.pressKey ("Return");
+        ASSERT_TRUE (listShows (true)) << "Return did not open the list";
+        updater.pressKey ("Escape");
+        ASSERT_TRUE (listShows (false)) << "Escape did not close the list";
+        EXPECT_EQ (updater.windowTitle(), second);
+        updater.pressKey ("Up");
+        ASSERT_TRUE (titleBecomes (english));
+
+        // Tab leads on to Cancel and to OK, which Space presses.
+        press ("Tab");
+        press ("Tab");
+        updater.pressKey ("space");
+        ASSERT_TRUE (testbed.controller().waitFor (Request::version, 1, 20000)) << "Space did not press OK";
+        juce::Thread::sleep (settleMs);
+
+        // Start has the focus on the confirmation, and OK on the completion.
+        updater.pressKey ("Return");
+        ASSERT_NO_FATAL_FAILURE (waitForCompletion (testbed));
+        updater.pressKey ("space");
+        expectOrderlyExit();
+
+        EXPECT_EQ (testbed.controller().acceptedBlocks(), 15);
+        EXPECT_TRUE (flashHoldsFile (updater.folder().getChildFile ("kpxtlk4__v105.bin"), true, 0x10000));
+    }
+
     TEST_F (EndToEnd, EqualVersionsSkipArea0)
     {
         auto settings = deviceAt100();

@@ -87,6 +87,11 @@ bool Updater::waitForWindow (const juce::String& title, int timeoutMs)
     return false;
 }
 
+juce::String Updater::windowTitle() const
+{
+    return run ({ "xdotool", "getwindowname", windowId }).trim();
+}
+
 juce::Rectangle<int> Updater::windowGeometry() const
 {
     const auto lines = juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", windowId }));

@@ -41,6 +41,9 @@ public:
     /** Waits for the program's visible window with this title; false on time-out. */
     bool waitForWindow (const juce::String& title, int timeoutMs = 20000);
 
+    /** The window's title as the X server has it. */
+    juce::String windowTitle() const;
+
     /** The window's size as the X server has it. */
     juce::Rectangle<int> windowGeometry() const;
 
