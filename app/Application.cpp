@@ -3,9 +3,23 @@
 #include "app/MainComponent.h"
 #include "app/MainWindow.h"
 
+#include "text/Loader.h"
+
 namespace
 {
     constexpr int quitRetryMs = 100;
+
+    /** The chosen language as a screen reader picks a voice by it: "ja", "zh_CN", "zh_TW". */
+    juce::String localeOfChosenLanguage()
+    {
+        auto* loader = TxtLoader::getInstance();
+
+        if (loader == nullptr || loader->m_langId < LANG_EN || loader->m_langId >= LANG_MAX)
+            return "en";
+
+        const auto code = plangList[loader->m_langId];
+        return code == "zh-Hans" ? "zh_CN" : code == "zh-Hant" ? "zh_TW" : code;
+    }
 
     // Long enough to read "update complete" on the screen, or to hear a screen reader say it.
     constexpr int completionShownMs = 3000;
@@ -39,6 +53,7 @@ void Application::initialise (const juce::String&)
     m_pMainWindow = new MainWindow();
     m_instanceChannel.listen (getApplicationName(), [this] { anotherInstanceStarted ({}); });
     m_quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    m_accessibility = std::make_unique<AtspiBridge> (localeOfChosenLanguage);
 }
 
 void Application::shutdown()
@@ -52,6 +67,7 @@ void Application::shutdown()
     }
 
     stopTimer();
+    m_accessibility.reset();
     m_quitSignals.reset();
     m_instanceChannel.close();
     delete m_pMainWindow;

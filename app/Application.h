@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibility/AtspiBridge.h"
 #include "app/InstanceChannel.h"
 #include "app/QuitSignals.h"
 
@@ -38,6 +39,7 @@ private:
     MainWindow* m_pMainWindow;
     InstanceChannel m_instanceChannel;
     std::unique_ptr<QuitSignals> m_quitSignals;
+    std::unique_ptr<AtspiBridge> m_accessibility;
     PendingQuit m_pendingQuit = PendingQuit::none;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Application)

@@ -56,6 +56,9 @@ MainComponent::MainComponent()
     juce::LookAndFeel::setDefaultLookAndFeel (&m_langLookAndFeel);
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("Hiragino Maru Gothic Pro W4");
 
+    // The screen is a group of its own for a screen reader: its text, then its widgets.
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+
     m_pLangBox = new juce::ComboBox ("langs");
     addAndMakeVisible (m_pLangBox);
     m_pLangBox->setLookAndFeel (&m_langLookAndFeel);

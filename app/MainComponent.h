@@ -41,6 +41,12 @@ public:
     void resized() override;
     void handleAsyncUpdate() override;
 
+    /** The screen's text for a screen reader, with the widgets as its children. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** The text that the screen shows now, as a screen reader reads it. */
+    juce::String screenText() const;
+
     /** Rebuilds the whole screen from the status and the current language. */
     void UpdateDrawing();
 
@@ -204,6 +210,7 @@ private:
     void moveKeyboardFocus (Screen::Focus focus);
 
     juce::String m_fontName;                ///< the typeface of the screen's text, as the loader names it
+    juce::String m_screenText;              ///< the texts laid out, for a screen reader
     std::unique_ptr<ScreenKey> m_drawnScreen;
     ProgressRelay m_progressRelay;
 
