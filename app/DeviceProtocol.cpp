@@ -149,7 +149,7 @@ bool MainComponent::CheckDeviceVersion()
     m_updArea[0].status = sameVersion ? UPD_SKIP : UPD_WRITE;
 
     if (sameVersion)
-        m_updArea[2].size = 0x1000;
+        m_updArea[2].size = UpdateFileFormat::area2SizeForSameVersion;
 
     // A device without a version text answers four 0xFF bytes: its firmware is "0.00".
     auto* text = m_answer + ANS_VERSION_TEXT;

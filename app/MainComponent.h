@@ -14,8 +14,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class AlineButton;
 class HidCtrl;
+class SleepInhibitor;
 
 /**
     The centre of the program: the window's content, which draws every screen from the status
@@ -114,12 +117,13 @@ public:
     /** XORs words 16-bit words of buf in place with the mask derived from the stored CRC. */
     static void Descramble (unsigned char* buf, long words, unsigned short storedCrc, const juce::uint64* crcTable);
 
-    /** The worker's pauses: between its cycles, and between its polls of a block that the
-        controller has not accepted yet. */
+    /** The worker's pauses: between its cycles, between its polls of a block that the
+        controller has not accepted yet, and at most at Start for logind's lock against sleep. */
     struct WorkerPauses
     {
         int cycleMs = 1;
         int pollMs = 100;
+        int sleepLockWaitMs = 10000;   ///< polkit's start on first use took up to 6 s on a real machine
     };
 
     /** Sets the worker's pauses; only before the worker starts. */
@@ -174,7 +178,7 @@ public:
     std::atomic<bool> m_area0Selected;
     std::atomic<double> m_workerProgress;   ///< the progress as the worker computes it
     bool m_sleepAfterIo;                    ///< set by the constructor, read by the exchanges
-    juce::uint16 m_osType;                  ///< likewise
+    juce::uint16 m_osType;                  ///< set by the constructor, read by the worker at completion
     juce::uint64 m_crcTable[256];           ///< built by the constructor, read by the checks
 
 private:
@@ -254,6 +258,13 @@ private:
 
     /** Sleeps at the confirmation until Start, the controller's removal or a stop. */
     void waitForConfirmation();
+
+    /** Asks logind for its lock against sleep, unless asked already; its answer wakes the worker. */
+    void askForSleepLock (std::optional<SleepInhibitor>& inhibitor);
+
+    /** At Start: waits for logind's answer, at most sleepLockWaitMs, and goes on with the lock or
+        without it (then one line on the standard error stream says so). */
+    void awaitSleepLock (std::optional<SleepInhibitor>& inhibitor);
 
     void stopCycling();
     void finish();

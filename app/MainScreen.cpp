@@ -55,8 +55,9 @@ void MainComponent::UpdateDrawing()
 
     auto key = currentScreenKey();
 
-    // The worker asks for a redraw at every cycle, a thousand times a second while it waits for
-    // the user: an update that would draw the same screen again is skipped.
+    // Redraws come from the worker when its status or area changes, from clicks, from the
+    // language list and from every resize: one that would draw the same screen again (a resize
+    // to the same size, a release of the controller at completion) is skipped.
     if (m_drawnScreen != nullptr && *m_drawnScreen == key)
         return;
 

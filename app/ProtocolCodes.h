@@ -42,6 +42,10 @@ constexpr int REQ_SUM = 2;                      ///< CMD_SUM: the block's byte s
 /** The most block bytes one CMD_DATA carries. */
 constexpr int DATA_CHUNK_SIZE = REPORT_SIZE - REQ_DATA;
 
+/** The bytes of one block, which a CMD_ADDR announces and the controller sums and verifies
+    whole; an area's last block may be shorter. */
+constexpr int BLOCK_SIZE = 0x20000;
+
 /** Answers. */
 constexpr unsigned char RSP_OK = 0x80;
 constexpr unsigned char RSP_ERROR = 0x81;

@@ -35,6 +35,10 @@ namespace UpdateFileFormat
         { 0x010000, 0x1C0000, 0x1C0000, TGT_AREA2 },
     };
 
+    /** Area 2's size when the controller already has the file's version: only its first 4 KiB,
+        which begin with the version text, are written again. */
+    constexpr juce::int64 area2SizeForSameVersion = 0x1000;
+
     /** CRC-16/XMODEM: polynomial 0x1021, initial value 0, no reflection, no final XOR; 0 for
         an empty or negative length. */
     unsigned short crc16 (const unsigned char* data, long length) noexcept;

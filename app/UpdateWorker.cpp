@@ -8,15 +8,18 @@
 #include "hid/HidCtrl.h"
 #include "platform/SleepInhibitor.h"
 
+#include <chrono>
 #include <optional>
 
 namespace
 {
-    constexpr int blockSize = 0x20000;
-
-    // Well inside the worker's stop limit: a bus that does not answer holds up neither the update
-    // nor a quit for long.
-    constexpr std::chrono::milliseconds inhibitTimeout { 500 };
+    // Every block, and every area it lies in, is read back from the checked file in whole pages
+    // of the checks' CRCs.
+    static_assert (BLOCK_SIZE % CheckedUpdateFile::pageSize == 0);
+    static_assert (UpdateFileFormat::area2SizeForSameVersion % CheckedUpdateFile::pageSize == 0);
+    static_assert (UpdateFileFormat::areas[0].offset % CheckedUpdateFile::pageSize == 0
+                   && UpdateFileFormat::areas[1].offset % CheckedUpdateFile::pageSize == 0
+                   && UpdateFileFormat::areas[2].offset % CheckedUpdateFile::pageSize == 0);
 }
 
 //==============================================================================
@@ -30,8 +33,10 @@ void MainComponent::run()
     int shownStatus = -1, shownArea = -1;
 
     // From the confirmation until the worker ends, however it ends, the system neither sleeps
-    // nor shuts down under a controller that holds half a firmware.
+    // nor shuts down under a controller that holds half a firmware. Asked for as the versions
+    // show, so that logind has the user's reading time to grant it.
     std::optional<SleepInhibitor> sleepInhibitor;
+    bool sleepLockSettled = false;
 
     for (;;)
     {
@@ -47,10 +52,18 @@ void MainComponent::run()
         wait (m_pause);
         m_curArea = m_updKind;
 
-        const int status = m_status;
+        int status = m_status;
 
-        if (status == STS_PREPARE && ! sleepInhibitor)
-            sleepInhibitor.emplace (KPX_PROGRAM_NAME, "Firmware is being written to the KPX-TLK4 controller", inhibitTimeout);
+        if (status == STS_PREPARE && ! sleepLockSettled)
+        {
+            awaitSleepLock (sleepInhibitor);
+            sleepLockSettled = true;
+
+            if (threadShouldExit())
+                return;
+
+            status = m_status;
+        }
 
         if (stepExchanges (status))
         {
@@ -62,6 +75,7 @@ void MainComponent::run()
         }
         else if (status == STS_CONFIRM)
         {
+            askForSleepLock (sleepInhibitor);
             waitForConfirmation();
         }
         else if (status == STS_COMPLETE)
@@ -103,6 +117,35 @@ void MainComponent::waitForConfirmation()
     // A stop always ends the sleep, since stopping the thread wakes it.
     while (m_status == STS_CONFIRM && ! threadShouldExit())
         wait (-1);
+}
+
+void MainComponent::askForSleepLock (std::optional<SleepInhibitor>& inhibitor)
+{
+    // Its answer wakes the worker wherever it sleeps; at the confirmation it sleeps on.
+    if (! inhibitor)
+        inhibitor.emplace (KPX_PROGRAM_NAME, "Firmware is being written to the KPX-TLK4 controller", [this] { notify(); });
+}
+
+void MainComponent::awaitSleepLock (std::optional<SleepInhibitor>& inhibitor)
+{
+    askForSleepLock (inhibitor);
+
+    // No firmware byte goes out before logind has answered, for as long as polkit may take to
+    // start; a removal or a stop ends the wait, and so does a refusal, at once.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (m_pauses.sleepLockWaitMs);
+
+    while (! inhibitor->hasAnswered() && m_status == STS_PREPARE && ! threadShouldExit())
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds> (deadline - Clock::now());
+
+        if (left.count() <= 0)
+            break;
+
+        wait ((int) left.count());
+    }
+
+    inhibitor->settle();
 }
 
 void MainComponent::stopCycling()
@@ -206,7 +249,10 @@ void MainComponent::prepare()
     m_area0Selected = m_updKind == 0;
 
     buildRequest (m_updArea[m_updKind].id, CMD_PREPARE);
-    putRange (0x1C0000, m_updKind == 0 ? 0x10000 : 0x1000);
+    // It names area 2's range in the controller, at the size that area 2 has when the update
+    // starts with this area.
+    const auto& area2 = UpdateFileFormat::areas[2];
+    putRange ((juce::uint32) area2.address, (juce::uint32) (m_updKind == 0 ? area2.size : UpdateFileFormat::area2SizeForSameVersion));
 
     storeAnswerOutcome (SendDataAndWaitResponse(), STS_SET_ADDR);
 }
@@ -231,7 +277,7 @@ void MainComponent::announceBlock()
     const auto sent = m_alreadySentDataSize;
 
     buildRequest (area.id, CMD_ADDR);
-    putRange ((juce::uint32) (area.address + sent), (juce::uint32) std::min<juce::int64> (area.size - sent, blockSize));
+    putRange ((juce::uint32) (area.address + sent), (juce::uint32) std::min<juce::int64> (area.size - sent, BLOCK_SIZE));
 
     storeAnswerOutcome (SendDataAndWaitResponse(), STS_SEND_DATA);
 }
@@ -240,7 +286,7 @@ void MainComponent::sendBlock()
 {
     const auto& area = m_updArea[m_updKind];
     const int remaining = (int) (area.size - m_alreadySentDataSize);
-    const int b = std::max (0, std::min (remaining, blockSize));
+    const int b = std::max (0, std::min (remaining, BLOCK_SIZE));
     std::vector<unsigned char> block ((size_t) b, 0);
 
     // Only bytes that passed the checks go into the controller: a block that cannot be read
@@ -340,9 +386,9 @@ void MainComponent::pollBlock()
     {
         m_pause = m_pauses.cycleMs;
 
-        if (m_readOffset + blockSize < area.size)
+        if (m_readOffset + BLOCK_SIZE < area.size)
         {
-            m_readOffset += blockSize;
+            m_readOffset += BLOCK_SIZE;
         }
         else
         {

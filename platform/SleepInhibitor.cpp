@@ -3,9 +3,14 @@
 #include <systemd/sd-bus.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +21,10 @@ namespace
     // the lock goes (man org.freedesktop.login1).
     constexpr const char* what = "sleep:shutdown:idle";
     constexpr const char* mode = "block";
+
+    // D-Bus's own default for a call. logind answers only once polkit has, and polkitd may first
+    // have to start: seconds on a slow machine, never this long unless something hangs.
+    constexpr std::chrono::microseconds answerLimit = std::chrono::seconds (25);
 
     struct BusCloser
     {
@@ -35,6 +44,7 @@ namespace
     Outcome failed (const char* operation, int negativeErrno)
     {
         Outcome outcome;
+        outcome.answered = true;
         outcome.failure = std::string (operation) + ": " + std::strerror (-negativeErrno);
         return outcome;
     }
@@ -67,12 +77,25 @@ namespace
         return 0;
     }
 
-    Outcome askLogind (const std::string& who, const std::string& why, std::chrono::milliseconds timeout)
+    /** sd-bus's next deadline as a poll() time-out in milliseconds; -1 when it has none. */
+    int msUntilDeadline (sd_bus* bus)
     {
-        // sd-bus's blocking call first waits for the connection to be set up, with no time limit
-        // of its own: so the call is made asynchronously, and the whole wait is bounded here.
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        uint64_t deadlineUs = 0;
 
+        if (sd_bus_get_timeout (bus, &deadlineUs) < 0 || deadlineUs == UINT64_MAX)
+            return -1;
+
+        timespec now {};
+        clock_gettime (CLOCK_MONOTONIC, &now);
+        const uint64_t nowUs = (uint64_t) now.tv_sec * 1000000u + (uint64_t) now.tv_nsec / 1000u;
+
+        return deadlineUs <= nowUs ? 0 : (int) ((deadlineUs - nowUs + 999u) / 1000u);
+    }
+
+    /** Asks logind and waits for its answer, or until cancelFd becomes readable: then the
+        outcome is unanswered, and the connection, with any answer still on its way, is dropped. */
+    Outcome askLogind (const std::string& who, const std::string& why, int cancelFd)
+    {
         sd_bus* opened = nullptr;
 
         if (const int r = sd_bus_open_system (&opened); r < 0)
@@ -81,14 +104,15 @@ namespace
         // Declared before the bus, which holds the reply handler that writes to it.
         Outcome outcome;
         const Bus bus (opened);
-        sd_bus_set_method_call_timeout (bus.get(), (uint64_t) std::chrono::microseconds (timeout).count());
+        sd_bus_set_method_call_timeout (bus.get(), (uint64_t) answerLimit.count());
 
         if (const int r = sd_bus_call_method_async (bus.get(), nullptr, "org.freedesktop.login1", "/org/freedesktop/login1",
                                                     "org.freedesktop.login1.Manager", "Inhibit", takeAnswer, &outcome,
                                                     "ssss", what, who.c_str(), why.c_str(), mode); r < 0)
             return failed ("send Inhibit", r);
 
-        while (! outcome.answered)
+        // sd-bus's own wait has no way to be cut short: poll its descriptor beside ours.
+        for (;;)
         {
             const int processed = sd_bus_process (bus.get(), nullptr);
 
@@ -96,39 +120,108 @@ namespace
                 return failed ("talk to the system bus", processed);
 
             if (outcome.answered)
-                break;
+                return outcome;
 
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds> (deadline - std::chrono::steady_clock::now());
+            if (processed > 0)
+                continue;
 
-            if (left.count() <= 0)
-            {
-                outcome.failure = "no answer from logind within " + std::to_string (timeout.count()) + " ms";
-                break;
-            }
+            const int events = sd_bus_get_events (bus.get());
 
-            // A signal for another part of the program (a quit request) cuts the wait short; the
-            // deadline still holds.
-            if (processed == 0)
-                if (const int r = sd_bus_wait (bus.get(), (uint64_t) left.count()); r < 0 && r != -EINTR)
-                    return failed ("wait for logind", r);
+            if (events < 0)
+                return failed ("talk to the system bus", events);
+
+            pollfd watched[] { { sd_bus_get_fd (bus.get()), (short) events, 0 }, { cancelFd, POLLIN, 0 } };
+
+            // A signal for another part of the program (a quit request) only interrupts the poll.
+            if (poll (watched, 2, msUntilDeadline (bus.get())) < 0 && errno != EINTR)
+                return failed ("wait for logind", -errno);
+
+            if (watched[1].revents != 0)
+                return {};
         }
-
-        return outcome;
     }
 }
 
 //==============================================================================
-SleepInhibitor::SleepInhibitor (const std::string& who, const std::string& why, std::chrono::milliseconds timeout)
+SleepInhibitor::SleepInhibitor (std::string who, std::string why, std::function<void()> answered)
+    : m_who (std::move (who)),
+      m_why (std::move (why)),
+      m_answered (std::move (answered)),
+      m_cancelFd (eventfd (0, EFD_CLOEXEC))
 {
-    const auto outcome = askLogind (who, why, timeout);
-    m_lockFd = outcome.lockFd;
+    if (m_cancelFd < 0)
+    {
+        m_hasAnswered = true;
+        m_failure = std::string ("make the request's stop: ") + std::strerror (errno);
+        return;
+    }
 
-    if (! isHeld())
-        std::fprintf (stderr, "Cannot hold off sleep and shutdown (%s): the update goes on without it\n", outcome.failure.c_str());
+    m_request = std::thread ([this] { ask(); });
 }
 
 SleepInhibitor::~SleepInhibitor()
 {
-    if (isHeld())
+    const uint64_t one = 1;
+
+    if (m_cancelFd >= 0)
+        (void) write (m_cancelFd, &one, sizeof (one));
+
+    if (m_request.joinable())
+        m_request.join();
+
+    if (m_lockFd >= 0)
         close (m_lockFd);
+
+    if (m_cancelFd >= 0)
+        close (m_cancelFd);
+}
+
+bool SleepInhibitor::hasAnswered() const
+{
+    const std::lock_guard<std::mutex> guard (m_lock);
+    return m_hasAnswered;
+}
+
+bool SleepInhibitor::isHeld() const
+{
+    const std::lock_guard<std::mutex> guard (m_lock);
+    return m_lockFd >= 0;
+}
+
+bool SleepInhibitor::settle()
+{
+    std::string failure;
+
+    {
+        const std::lock_guard<std::mutex> guard (m_lock);
+
+        if (m_lockFd >= 0 || m_settled)
+            return m_lockFd >= 0;
+
+        m_settled = true;
+        failure = m_hasAnswered ? m_failure : "no answer from logind yet";
+    }
+
+    std::fprintf (stderr, "Cannot hold off sleep and shutdown (%s): the update goes on without it\n", failure.c_str());
+    return false;
+}
+
+void SleepInhibitor::ask()
+{
+    ::pthread_setname_np (::pthread_self(), "logind lock");
+
+    const auto outcome = askLogind (m_who, m_why, m_cancelFd);
+
+    if (! outcome.answered)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (m_lock);
+        m_hasAnswered = true;
+        m_lockFd = outcome.lockFd;
+        m_failure = outcome.failure;
+    }
+
+    if (m_answered)
+        m_answered();
 }

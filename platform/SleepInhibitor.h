@@ -1,33 +1,61 @@
 #pragma once
 
-#include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 /**
     Holds off sleep, shutdown and idle for as long as it lives: a "block" lock of logind
     (org.freedesktop.login1.Manager.Inhibit on the system bus), which lasts while the descriptor
     that logind hands out stays open.
 
-    Where the system bus or logind does not answer in time (a container, a build machine), or
-    refuses, no lock is held: one line on the standard error stream says what failed, and the
-    caller goes on without it.
+    logind may take seconds to grant the lock: it asks polkit, and polkitd is started on its
+    first use after boot. So the request is made on a thread of its own as soon as the lock may
+    be wanted, and its answer is kept until the caller decides (settle) whether to go on.
+
+    Where the system bus or logind does not answer, or refuses (a container, a build machine, a
+    user without an active local session), no lock is held: at settle, one line on the standard
+    error stream says what failed, and the caller goes on without it.
 */
 class SleepInhibitor
 {
 public:
-    /** Asks logind for the lock and waits no longer than timeout for its answer, connecting to
-        the bus included. who names the program and why gives the reason, as the system shows
-        them to a user who tries to suspend or shut down. */
-    SleepInhibitor (const std::string& who, const std::string& why, std::chrono::milliseconds timeout);
+    /** Asks logind for the lock and returns at once. who names the program and why gives the
+        reason, as the system shows them to a user who tries to suspend or shut down. answered is
+        called once, on the request's own thread, when logind's answer or a failure is in: it
+        should do no more than wake whoever waits for it. */
+    SleepInhibitor (std::string who, std::string why, std::function<void()> answered = {});
 
-    /** Lets go of the lock. */
+    /** Lets go of the lock, or gives up a request still unanswered: nothing is held afterwards,
+        and nothing waits for logind. */
     ~SleepInhibitor();
 
+    /** Whether logind's answer, or a failure, is in. */
+    bool hasAnswered() const;
+
     /** Whether logind granted the lock. */
-    bool isHeld() const noexcept { return m_lockFd >= 0; }
+    bool isHeld() const;
+
+    /** The caller goes on now: whether the lock is held. When it is not, one line on the
+        standard error stream says why, once. A request still unanswered stays open, and a grant
+        that comes later is held from then on. */
+    bool settle();
 
 private:
+    void ask();
+
+    const std::string m_who, m_why;
+    const std::function<void()> m_answered;
+    const int m_cancelFd;           ///< an eventfd that ends the request's wait
+
+    mutable std::mutex m_lock;
+    bool m_hasAnswered = false;
     int m_lockFd = -1;
+    std::string m_failure;
+    bool m_settled = false;
+
+    std::thread m_request;
 
     SleepInhibitor (const SleepInhibitor&) = delete;
     SleepInhibitor& operator= (const SleepInhibitor&) = delete;

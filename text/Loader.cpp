@@ -8,16 +8,6 @@ TxtLoader* TxtLoader::m_pinstance = nullptr;
 
 namespace
 {
-    /** The text tables in StrIdTable_t order. */
-    const juce::String* const textTables[STRID_MAX] = {
-        StrRes::NULL_STR, StrRes::NAME_000, StrRes::NAME_001,
-        StrRes::STR_0000, StrRes::STR_0001, StrRes::STR_0002, StrRes::STR_0003, StrRes::STR_0004,
-        StrRes::STR_0005, StrRes::STR_0006, StrRes::STR_0007, StrRes::STR_0008, StrRes::STR_0009,
-        StrRes::STR_0010, StrRes::STR_0011, StrRes::STR_0012, StrRes::STR_0013, StrRes::STR_0014,
-        StrRes::STR_0015, StrRes::STR_0016, StrRes::STR_0017, StrRes::STR_0018, StrRes::STR_0019,
-        StrRes::STR_0020, StrRes::STR_0021
-    };
-
     /** The language whose code begins the locale identifier, or -1. */
     int languageOfIdentifier (const char* identifier)
     {
@@ -156,7 +146,7 @@ void TxtLoader::Load (FlgTable_t flag)
         case FLG_STRING:
             if (isLanguage (m_langId))
                 for (int k = 0; k < STRID_MAX; ++k)
-                    m_str[k] = textTables[k][m_langId];
+                    m_str[k] = StrRes::textTables[k].entries[m_langId];
             break;
 
         default:

@@ -423,4 +423,16 @@ namespace StrRes
         juce::String (L"3. KPX-TLK4_vXXX를 두 번 클릭하여 펌웨어 업데이트를 시작하십시오."),
         juce::String (L"3. KPX-TLK4_vXXXをダブルクリックします。")
     };
+
+    const NamedTable textTables[STRID_MAX] = {
+        { "NULL_STR", NULL_STR }, { "NAME_000", NAME_000 }, { "NAME_001", NAME_001 },
+        { "STR_0000", STR_0000 }, { "STR_0001", STR_0001 }, { "STR_0002", STR_0002 },
+        { "STR_0003", STR_0003 }, { "STR_0004", STR_0004 }, { "STR_0005", STR_0005 },
+        { "STR_0006", STR_0006 }, { "STR_0007", STR_0007 }, { "STR_0008", STR_0008 },
+        { "STR_0009", STR_0009 }, { "STR_0010", STR_0010 }, { "STR_0011", STR_0011 },
+        { "STR_0012", STR_0012 }, { "STR_0013", STR_0013 }, { "STR_0014", STR_0014 },
+        { "STR_0015", STR_0015 }, { "STR_0016", STR_0016 }, { "STR_0017", STR_0017 },
+        { "STR_0018", STR_0018 }, { "STR_0019", STR_0019 }, { "STR_0020", STR_0020 },
+        { "STR_0021", STR_0021 }
+    };
 }

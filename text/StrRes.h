@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Table.h"
+
 #include <juce_core/juce_core.h>
 
 /** Every user-visible text of the program, its language names and its typeface names, in
@@ -34,4 +36,16 @@ namespace StrRes
     extern const juce::String STR_0019[12];
     extern const juce::String STR_0020[12];
     extern const juce::String STR_0021[12];
+
+    /** A text table with the name that translators and reviews know it by. */
+    struct NamedTable
+    {
+        const char* name;
+        const juce::String* entries;
+    };
+
+    /** The one list of the text tables: every table a text identifier names, indexed by
+        StrIdTable_t. The language names and typeface names are not texts of a screen and are
+        not in it. */
+    extern const NamedTable textTables[STRID_MAX];
 }

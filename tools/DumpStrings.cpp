@@ -8,32 +8,26 @@
 
 namespace
 {
-    struct NamedTable
-    {
-        const char* name;
-        const juce::String* entries;
+    /** The tables beside the texts: typeface names and the language list's own names. */
+    const StrRes::NamedTable tablesBesideTheTexts[] = {
+        { "DEFAULT_FONT_WIN", StrRes::DEFAULT_FONT_WIN }, { "DEFAULT_FONT_MAC", StrRes::DEFAULT_FONT_MAC },
+        { "LANGUAGE_SELECTION", StrRes::LANGUAGE_SELECTION }
     };
 
-    const NamedTable tables[] = {
-        { "DEFAULT_FONT_WIN", StrRes::DEFAULT_FONT_WIN }, { "DEFAULT_FONT_MAC", StrRes::DEFAULT_FONT_MAC },
-        { "LANGUAGE_SELECTION", StrRes::LANGUAGE_SELECTION }, { "NULL_STR", StrRes::NULL_STR },
-        { "NAME_000", StrRes::NAME_000 }, { "NAME_001", StrRes::NAME_001 },
-        { "STR_0000", StrRes::STR_0000 }, { "STR_0001", StrRes::STR_0001 }, { "STR_0002", StrRes::STR_0002 },
-        { "STR_0003", StrRes::STR_0003 }, { "STR_0004", StrRes::STR_0004 }, { "STR_0005", StrRes::STR_0005 },
-        { "STR_0006", StrRes::STR_0006 }, { "STR_0007", StrRes::STR_0007 }, { "STR_0008", StrRes::STR_0008 },
-        { "STR_0009", StrRes::STR_0009 }, { "STR_0010", StrRes::STR_0010 }, { "STR_0011", StrRes::STR_0011 },
-        { "STR_0012", StrRes::STR_0012 }, { "STR_0013", StrRes::STR_0013 }, { "STR_0014", StrRes::STR_0014 },
-        { "STR_0015", StrRes::STR_0015 }, { "STR_0016", StrRes::STR_0016 }, { "STR_0017", StrRes::STR_0017 },
-        { "STR_0018", StrRes::STR_0018 }, { "STR_0019", StrRes::STR_0019 }, { "STR_0020", StrRes::STR_0020 },
-        { "STR_0021", StrRes::STR_0021 }
-    };
+    void print (const StrRes::NamedTable& table)
+    {
+        for (int lang = LANG_EN; lang < LANG_MAX; ++lang)
+            std::printf ("%s\t%s\t%s\n", table.name, plangList[lang].toRawUTF8(), table.entries[lang].toRawUTF8());
+    }
 }
 
 int main()
 {
-    for (auto& table : tables)
-        for (int lang = LANG_EN; lang < LANG_MAX; ++lang)
-            std::printf ("%s\t%s\t%s\n", table.name, plangList[lang].toRawUTF8(), table.entries[lang].toRawUTF8());
+    for (const auto& table : tablesBesideTheTexts)
+        print (table);
+
+    for (const auto& table : StrRes::textTables)
+        print (table);
 
     return 0;
 }

@@ -18,6 +18,10 @@ namespace juce
         return TypefaceResolver::font (TxtLoader::getInstance()->getFont (language), height, Font::plain);
     }
 
+    // JUCE 7.0.5's LookAndFeel_V2::drawPopupMenuItem, line for line, but for two places: the
+    // highlight is the list's own dark blue (0xff000040) rather than the colour id's, and an
+    // item that is a language's name is drawn in that language's face, 17 px high. Keep it in
+    // step with JUCE's body when the framework moves.
     void LangLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator, bool isActive,
                                              bool isHighlighted, bool isTicked, bool hasSubMenu, const String& text,
                                              const String& shortcutKeyText, const Drawable* icon, const Colour* textColour)

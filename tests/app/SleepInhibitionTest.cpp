@@ -6,6 +6,9 @@
 #include "tests/support/UpdateToItsEnd.h"
 
 #include <optional>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -15,6 +18,9 @@ namespace
 
     const juce::StringArray version105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "21" };
     constexpr int releaseTimeoutMs = 2000;
+
+    // A wait at Start far longer than a test may take: an update that completes did not wait.
+    constexpr int waitLongerThanATest = 1000000;
 
     /** An update file, and a controller whose firmware has the file's version: the shorter of
         the two updates. */
@@ -64,14 +70,84 @@ namespace
         }
     };
 
-    TEST_F (SleepInhibition, IsNotTakenBeforeTheConfirmationNorByCloseThere)
+    TEST_F (SleepInhibition, IsNotTakenOnTheLanguageScreenAndGoesWithCloseOnTheConfirmation)
     {
-        ASSERT_TRUE (runToConfirmation());
+        MessageLoop::run (100);
         EXPECT_TRUE (logind->inhibitors().empty());
 
+        ASSERT_TRUE (runToConfirmation());
         press (component->m_pCancelButton);
         EXPECT_FALSE (component->isThreadRunning());
+        EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
+    }
+
+    TEST_F (SleepInhibition, AGrantThatTakesSecondsIsHeldBeforeTheFirstRequestOfTheUpdate)
+    {
+        logind->answerInhibit (1500ms);
+        ASSERT_TRUE (runToConfirmation());
+        press (component->m_pOkButton);
+
+        ASSERT_TRUE (waitUntil ([&] { return controller().count (Request::prepare) > 0; }));
+        expectTheUpdatersLock();
+
+        ASSERT_TRUE (waitForWorkerToEnd());
+        EXPECT_EQ (component->m_status, STS_COMPLETE);
+    }
+
+    TEST_F (SleepInhibition, CloseOnTheConfirmationWhileLogindThinksWaitsForNothingAndLeavesNothingHeld)
+    {
+        // Close takes the reboot report's second, and must not take logind's four on top.
+        constexpr auto grantAfter = 4000ms;
+        constexpr auto rebootWait = 1000ms;
+        logind->answerInhibit (grantAfter);
+        ASSERT_TRUE (runToConfirmation());
+
+        const auto pressed = std::chrono::steady_clock::now();
+        press (component->m_pCancelButton);
+        const auto closedAfter = std::chrono::steady_clock::now() - pressed;
+
+        EXPECT_FALSE (component->isThreadRunning());
+        EXPECT_LT (closedAfter, rebootWait + 1500ms) << "Close waited for logind";
+
+        // logind grants to a connection that is gone: its lock goes with the undelivered answer.
+        std::this_thread::sleep_for (grantAfter);
+        EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
+    }
+
+    TEST_F (SleepInhibition, ARefusalLetsTheUpdateGoOnAtOnceAndSaysSoInOneLine)
+    {
+        logind->answerInhibit (0ms, "org.freedesktop.DBus.Error.AccessDenied");
+        component->setWorkerPauses ({ 1, 100, waitLongerThanATest });
+
+        testing::internal::CaptureStderr();
+        const bool ended = runUpdateToItsEnd (*component, runTimeoutMs);
+        const auto said = testing::internal::GetCapturedStderr();
+
+        ASSERT_TRUE (ended) << "the update waited for a lock that logind had refused";
+        EXPECT_EQ (component->m_status, STS_COMPLETE);
+        EXPECT_EQ (std::count (said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE (said.find ("Access denied"), std::string::npos) << said;
         EXPECT_TRUE (logind->inhibitors().empty());
+    }
+
+    TEST_F (SleepInhibition, ALogindThatDoesNotAnswerInTimeHoldsTheUpdateUpNoLonger)
+    {
+        constexpr auto grantAfter = 1500ms;
+        logind->answerInhibit (grantAfter);
+        component->setWorkerPauses ({ 1, 100, 300 });
+        const auto started = std::chrono::steady_clock::now();
+
+        testing::internal::CaptureStderr();
+        const bool ended = runUpdateToItsEnd (*component, runTimeoutMs);
+        const auto said = testing::internal::GetCapturedStderr();
+
+        ASSERT_TRUE (ended);
+        EXPECT_EQ (component->m_status, STS_COMPLETE);
+        EXPECT_NE (said.find ("no answer from logind yet"), std::string::npos) << said;
+
+        // The late grant goes with the worker, and is not left to turn up in the next test.
+        std::this_thread::sleep_until (started + grantAfter + 300ms);
+        EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
     }
 
     TEST_F (SleepInhibition, EndsWhenTheProgramQuitsWhileWriting)
@@ -126,8 +202,10 @@ namespace
         ScopedEnvironmentVariable address { "DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + nowhere.getFullPathName()).toStdString() };
     };
 
-    TEST_F (SleepInhibitionWithoutBus, TheUpdateCompletesAndOneLineSaysSo)
+    TEST_F (SleepInhibitionWithoutBus, TheUpdateCompletesAtOnceAndOneLineSaysSo)
     {
+        component->setWorkerPauses ({ 1, 100, waitLongerThanATest });
+
         testing::internal::CaptureStderr();
         const bool ended = runUpdateToItsEnd (*component, runTimeoutMs);
         const auto said = testing::internal::GetCapturedStderr();

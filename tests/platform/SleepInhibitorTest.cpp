@@ -4,31 +4,74 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace
 {
-    constexpr auto answerTimeout = 300ms;
+    constexpr auto answerTimeout = 10s;
     constexpr int releaseTimeoutMs = 2000;
+    constexpr const char* accessDenied = "org.freedesktop.DBus.Error.AccessDenied";
+
+    /** The inhibitor's word that its answer is in, as a flag that a test can wait for. */
+    class AnswerFlag
+    {
+    public:
+        std::function<void()> callback()
+        {
+            return [this]
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                ++calls;
+                raised.notify_all();
+            };
+        }
+
+        bool waitForAnswer (std::chrono::milliseconds limit)
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            return raised.wait_for (guard, limit, [this] { return calls > 0; });
+        }
+
+        int timesCalled()
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            return calls;
+        }
+
+    private:
+        std::mutex lock;
+        std::condition_variable raised;
+        int calls = 0;
+    };
+
+    /** Settles an inhibitor; what it said on the standard error stream. */
+    std::string settleAndListen (SleepInhibitor& inhibitor, bool& held)
+    {
+        testing::internal::CaptureStderr();
+        held = inhibitor.settle();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    int linesIn (const std::string& said) { return (int) std::count (said.begin(), said.end(), '\n'); }
 
     //==============================================================================
-    class SleepInhibitorOnLogind : public WithMockLogind<testing::Test> {};
-
-    TEST_F (SleepInhibitorOnLogind, HoldsOneBlockingLockAgainstSleepShutdownAndIdleWhileItLives)
+    class SleepInhibitorOnLogind : public WithMockLogind<testing::Test>
     {
+    protected:
+        void expectOneUpdaterLock()
         {
-            const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answerTimeout);
-            EXPECT_TRUE (inhibitor.isHeld());
-
             const auto held = logind->inhibitors();
             ASSERT_EQ (held.size(), 1u);
             EXPECT_EQ (held[0].what, "sleep:shutdown:idle");
@@ -37,7 +80,146 @@ namespace
             EXPECT_EQ (held[0].mode, "block");
         }
 
+        AnswerFlag answer;
+    };
+
+    TEST_F (SleepInhibitorOnLogind, HoldsOneBlockingLockAgainstSleepShutdownAndIdleWhileItLives)
+    {
+        {
+            SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+            ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
+            EXPECT_TRUE (inhibitor.hasAnswered());
+            EXPECT_TRUE (inhibitor.isHeld());
+
+            bool held = false;
+            EXPECT_EQ (settleAndListen (inhibitor, held), "");
+            EXPECT_TRUE (held);
+            expectOneUpdaterLock();
+        }
+
+        EXPECT_EQ (answer.timesCalled(), 1);
         EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
+    }
+
+    TEST_F (SleepInhibitorOnLogind, AGrantThatTakesSecondsComesInWhileTheCallerGoesOn)
+    {
+        logind->answerInhibit (1500ms);
+
+        const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        EXPECT_FALSE (inhibitor.hasAnswered());
+        EXPECT_TRUE (logind->inhibitors().empty());
+
+        ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
+        EXPECT_TRUE (inhibitor.isHeld());
+        expectOneUpdaterLock();
+    }
+
+    TEST_F (SleepInhibitorOnLogind, AGrantAfterTheCallerWentOnIsHeldFromThenOnAndSaidNothingMore)
+    {
+        logind->answerInhibit (500ms);
+        SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+
+        bool held = true;
+        const auto said = settleAndListen (inhibitor, held);
+        EXPECT_FALSE (held);
+        EXPECT_EQ (linesIn (said), 1) << said;
+        EXPECT_NE (said.find ("no answer from logind yet"), std::string::npos) << said;
+
+        ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
+        EXPECT_EQ (settleAndListen (inhibitor, held), "");
+        EXPECT_TRUE (held);
+        expectOneUpdaterLock();
+    }
+
+    TEST_F (SleepInhibitorOnLogind, ARefusalIsAnAnswerAndIsSaidOnceInOneLine)
+    {
+        logind->answerInhibit (0ms, accessDenied);
+        SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
+
+        bool held = true;
+        const auto said = settleAndListen (inhibitor, held);
+        EXPECT_FALSE (held);
+        EXPECT_EQ (linesIn (said), 1) << said;
+        EXPECT_NE (said.find ("Inhibit: Access denied"), std::string::npos) << said;
+        EXPECT_NE (said.find ("the update goes on"), std::string::npos) << said;
+
+        EXPECT_EQ (settleAndListen (inhibitor, held), "");
+        EXPECT_TRUE (logind->inhibitors().empty());
+    }
+
+    TEST_F (SleepInhibitorOnLogind, GivingUpAPendingRequestWaitsForNothingAndLeavesNothingHeld)
+    {
+        constexpr auto grantAfter = 2000ms;
+        logind->answerInhibit (grantAfter);
+
+        const auto asked = std::chrono::steady_clock::now();
+        auto inhibitor = std::make_unique<SleepInhibitor> ("Updater", "Firmware is being written", answer.callback());
+        inhibitor.reset();
+        const auto givenUpAfter = std::chrono::steady_clock::now() - asked;
+
+        EXPECT_LT (givenUpAfter, grantAfter / 2) << "the request waited for logind";
+        EXPECT_EQ (answer.timesCalled(), 0);
+
+        // logind grants to a connection that is gone: its lock goes with the undelivered answer.
+        std::this_thread::sleep_for (grantAfter - givenUpAfter + 200ms);
+        EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
+    }
+
+    /** The thread of this process that carries the name; 0 if none does. */
+    pid_t threadNamed (const std::string& name)
+    {
+        for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            std::ifstream comm (entry.getChildFile ("comm").getFullPathName().toStdString());
+            std::string threadName;
+
+            if (std::getline (comm, threadName) && threadName == name)
+                return (pid_t) entry.getFileName().getIntValue();
+        }
+
+        return 0;
+    }
+
+    /** A handler for a signal, installed as the program installs its quit signals' (restarting
+        what it interrupts where it can), and the one before put back afterwards. */
+    class ScopedSignalHandler
+    {
+    public:
+        explicit ScopedSignalHandler (int signalNumber)
+            : number (signalNumber)
+        {
+            struct sigaction action {};
+            action.sa_handler = [] (int) {};
+            action.sa_flags = SA_RESTART;
+            sigemptyset (&action.sa_mask);
+            sigaction (number, &action, &previous);
+        }
+
+        ~ScopedSignalHandler() { sigaction (number, &previous, nullptr); }
+
+    private:
+        const int number;
+        struct sigaction previous {};
+    };
+
+    TEST_F (SleepInhibitorOnLogind, SignalsWhileWaitingForLogindDoNotEndTheRequest)
+    {
+        logind->answerInhibit (600ms);
+        const ScopedSignalHandler handler (SIGUSR1);
+
+        const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        pid_t request = 0;
+        ASSERT_TRUE (PrivateSystemBus::waitUntil ([&] { return (request = threadNamed ("logind lock")) != 0; }, releaseTimeoutMs));
+
+        for (int i = 0; i < 5; ++i)
+        {
+            std::this_thread::sleep_for (50ms);
+            syscall (SYS_tgkill, getpid(), request, SIGUSR1);
+        }
+
+        ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
+        EXPECT_TRUE (inhibitor.isHeld());
     }
 
     //==============================================================================
@@ -62,17 +244,6 @@ namespace
         const int fd;
     };
 
-    /** Runs an inhibitor with the test's own timeout; what it said on the standard error stream. */
-    std::string inhibitAndListen (bool& held)
-    {
-        testing::internal::CaptureStderr();
-        {
-            const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answerTimeout);
-            held = inhibitor.isHeld();
-        }
-        return testing::internal::GetCapturedStderr();
-    }
-
     /** A folder of the test's own, for a bus socket that is or is not there. */
     class NoLogind : public testing::Test
     {
@@ -96,6 +267,7 @@ namespace
     {
         const char* story;
         Peer peer;
+        bool answers;           ///< the failure is known before the caller goes on
         const char* failure;    ///< what the line on the standard error stream names
     };
 
@@ -122,62 +294,26 @@ namespace
             address = std::make_unique<ScopedEnvironmentVariable> ("DBUS_SYSTEM_BUS_ADDRESS", socketAddress);
         }
 
+        AnswerFlag answer;
+        SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+
+        if (GetParam().answers)
+        {
+            ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
+        }
+
         bool held = true;
-        const auto said = inhibitAndListen (held);
+        const auto said = settleAndListen (inhibitor, held);
 
         EXPECT_FALSE (held);
-        EXPECT_EQ (std::count (said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ (linesIn (said), 1) << said;
         EXPECT_EQ (said.back(), '\n');
         EXPECT_NE (said.find (GetParam().failure), std::string::npos) << said;
         EXPECT_NE (said.find ("the update goes on"), std::string::npos) << said;
     }
 
     INSTANTIATE_TEST_SUITE_P (Peers, SleepInhibitorWithoutLogind, testing::Values (
-        UnavailableCase { "nothing at the bus address", Peer::nothing, "connect to the system bus: No such file or directory" },
-        UnavailableCase { "a bus without logind", Peer::busAlone, "Inhibit: " },
-        UnavailableCase { "a bus that never answers", Peer::silentSocket, "no answer from logind within 300 ms" }));
-
-    //==============================================================================
-    /** A handler for a signal, installed as the program installs its quit signals' (restarting
-        what it interrupts where it can), and the one before put back afterwards. */
-    class ScopedSignalHandler
-    {
-    public:
-        explicit ScopedSignalHandler (int signalNumber)
-            : number (signalNumber)
-        {
-            struct sigaction action {};
-            action.sa_handler = [] (int) {};
-            action.sa_flags = SA_RESTART;
-            sigemptyset (&action.sa_mask);
-            sigaction (number, &action, &previous);
-        }
-
-        ~ScopedSignalHandler() { sigaction (number, &previous, nullptr); }
-
-    private:
-        const int number;
-        struct sigaction previous {};
-    };
-
-    TEST_F (NoLogind, ASignalWhileWaitingForLogindDoesNotCutTheWaitShort)
-    {
-        const SilentSocket silent (socket);
-        const ScopedEnvironmentVariable address ("DBUS_SYSTEM_BUS_ADDRESS", socketAddress);
-        const ScopedSignalHandler handler (SIGUSR1);
-
-        const auto waiting = pthread_self();
-        std::thread signaller ([waiting]
-        {
-            std::this_thread::sleep_for (answerTimeout / 3);
-            pthread_kill (waiting, SIGUSR1);
-        });
-
-        bool held = true;
-        const auto said = inhibitAndListen (held);
-        signaller.join();
-
-        EXPECT_FALSE (held);
-        EXPECT_NE (said.find ("no answer from logind within 300 ms"), std::string::npos) << said;
-    }
+        UnavailableCase { "nothing at the bus address", Peer::nothing, true, "connect to the system bus: No such file or directory" },
+        UnavailableCase { "a bus without logind", Peer::busAlone, true, "Inhibit: " },
+        UnavailableCase { "a bus that never answers", Peer::silentSocket, false, "no answer from logind yet" }));
 }

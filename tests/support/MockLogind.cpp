@@ -10,8 +10,10 @@ namespace
 
 MockLogind::MockLogind()
 {
-    // Debian's own interpreter, which has the mock among its packages, whatever else the PATH offers.
-    const juce::StringArray command { "/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind" };
+    // Debian's own interpreter, which has the mock among its packages, whatever else the PATH
+    // offers; the template beside this file, which answers Inhibit as the test tells it.
+    const auto logindTemplate = juce::File (__FILE__).getSiblingFile ("logind_answering_as_told.py");
+    const juce::StringArray command { "/usr/bin/python3", "-m", "dbusmock", "--system", "--template", logindTemplate.getFullPathName() };
 
     running = bus.isRunning() && mock.start (command, 0)
            && PrivateSystemBus::waitUntil ([] { return PrivateSystemBus::hasOwner (logind); }, startTimeoutMs);
@@ -24,6 +26,18 @@ MockLogind::~MockLogind()
         mock.kill();
         mock.waitForProcessToFinish (startTimeoutMs);
     }
+}
+
+void MockLogind::answerInhibit (std::chrono::milliseconds delay, const std::string& refusal) const
+{
+    const auto bus = PrivateSystemBus::connect();
+    ASSERT_NE (bus, nullptr) << "no connection to the bus";
+
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const int r = sd_bus_call_method (bus.get(), logind, "/org/freedesktop/login1", "org.freedesktop.DBus.Mock",
+                                      "SetInhibitAnswer", &error, nullptr, "us", (uint32_t) delay.count(), refusal.c_str());
+    EXPECT_GE (r, 0) << "SetInhibitAnswer: " << (error.message != nullptr ? error.message : std::strerror (-r));
+    sd_bus_error_free (&error);
 }
 
 std::vector<MockLogind::Inhibitor> MockLogind::inhibitors() const

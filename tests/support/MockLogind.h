@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 /**
     logind as python-dbusmock's template plays it, on a private system bus of its own. Its
     Inhibit hands out one end of a pipe, and ListInhibitors lists every lock whose end is still
-    open somewhere: the mock drops a lock once it sees that end closed.
+    open somewhere: the mock drops a lock once it sees that end closed. Inhibit answers at once,
+    unless the test tells it to take its time or to refuse.
 */
 class MockLogind
 {
@@ -26,6 +28,10 @@ public:
     ~MockLogind();
 
     bool isRunning() const noexcept { return running; }
+
+    /** How Inhibit answers from now on: after delay (a real logind waits for polkit), and with
+        the D-Bus error named refusal unless that is empty. */
+    void answerInhibit (std::chrono::milliseconds delay, const std::string& refusal = {}) const;
 
     /** The locks held now; a failed call is a test failure and lists none. */
     std::vector<Inhibitor> inhibitors() const;
@@ -56,6 +62,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (logind->isRunning()) << "no dbus-daemon with python3-dbusmock's logind on it";
+        logind->answerInhibit (std::chrono::milliseconds (0));
         Fixture::SetUp();
     }
 

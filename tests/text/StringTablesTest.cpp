@@ -3,24 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 namespace
 {
-    struct TextTable
-    {
-        const char* name;
-        const juce::String* entries;
-    };
-
-    const TextTable localisedTables[] = {
-        { "STR_0000", StrRes::STR_0000 }, { "STR_0001", StrRes::STR_0001 }, { "STR_0002", StrRes::STR_0002 },
-        { "STR_0003", StrRes::STR_0003 }, { "STR_0004", StrRes::STR_0004 }, { "STR_0005", StrRes::STR_0005 },
-        { "STR_0006", StrRes::STR_0006 }, { "STR_0007", StrRes::STR_0007 }, { "STR_0008", StrRes::STR_0008 },
-        { "STR_0009", StrRes::STR_0009 }, { "STR_0010", StrRes::STR_0010 }, { "STR_0011", StrRes::STR_0011 },
-        { "STR_0012", StrRes::STR_0012 }, { "STR_0013", StrRes::STR_0013 }, { "STR_0014", StrRes::STR_0014 },
-        { "STR_0015", StrRes::STR_0015 }, { "STR_0016", StrRes::STR_0016 }, { "STR_0017", StrRes::STR_0017 },
-        { "STR_0018", StrRes::STR_0018 }, { "STR_0019", StrRes::STR_0019 }, { "STR_0020", StrRes::STR_0020 },
-        { "STR_0021", StrRes::STR_0021 }
-    };
+    /** The tables of the screens' texts, STR_0000 to STR_0021: every one is translated. */
+    const std::vector<StrRes::NamedTable> localisedTables (StrRes::textTables + STRID_STR_0000, StrRes::textTables + STRID_MAX);
 
     bool hasControlCharacter (const juce::String& s)
     {
@@ -41,9 +30,25 @@ namespace
         return n;
     }
 
+    TEST (StringTables, AreListedInTheOrderOfTheirIdentifiers)
+    {
+        EXPECT_STREQ (StrRes::textTables[STRID_NULL_STR].name, "NULL_STR");
+        EXPECT_STREQ (StrRes::textTables[STRID_NAME_000].name, "NAME_000");
+        EXPECT_STREQ (StrRes::textTables[STRID_NAME_001].name, "NAME_001");
+
+        for (int id = STRID_STR_0000; id < STRID_MAX; ++id)
+        {
+            char name[16];
+            std::snprintf (name, sizeof (name), "STR_%04d", id - STRID_STR_0000);
+            EXPECT_STREQ (StrRes::textTables[id].name, name);
+        }
+
+        EXPECT_EQ (StrRes::textTables[STRID_STR_0014].entries, StrRes::STR_0014);
+    }
+
     TEST (StringTables, HoldNoLineBreakTabOrOtherControlCharacter)
     {
-        for (auto& table : localisedTables)
+        for (const auto& table : localisedTables)
             for (int lang = LANG_EN; lang < LANG_MAX; ++lang)
                 EXPECT_FALSE (hasControlCharacter (table.entries[lang])) << table.name << " " << lang;
     }
@@ -52,7 +57,7 @@ namespace
     {
         // The screen fills one product name into these, two version halves into the version
         // lines, and nothing into any other text: a stray % would be read as a conversion.
-        for (auto& table : localisedTables)
+        for (const auto& table : localisedTables)
         {
             const juce::String name (table.name);
 

@@ -11,14 +11,15 @@
 namespace FaceChecks
 {
     /** Every table a screen, a caption or the language list draws from. */
-    inline const juce::String* const drawnTables[] = {
-        StrRes::LANGUAGE_SELECTION, StrRes::NAME_000, StrRes::NAME_001,
-        StrRes::STR_0000, StrRes::STR_0001, StrRes::STR_0002, StrRes::STR_0003, StrRes::STR_0004,
-        StrRes::STR_0005, StrRes::STR_0006, StrRes::STR_0007, StrRes::STR_0008, StrRes::STR_0009,
-        StrRes::STR_0010, StrRes::STR_0011, StrRes::STR_0012, StrRes::STR_0013, StrRes::STR_0014,
-        StrRes::STR_0015, StrRes::STR_0016, StrRes::STR_0017, StrRes::STR_0018, StrRes::STR_0019,
-        StrRes::STR_0020, StrRes::STR_0021
-    };
+    inline std::vector<const juce::String*> drawnTables()
+    {
+        std::vector<const juce::String*> tables { StrRes::LANGUAGE_SELECTION };
+
+        for (int id = STRID_NAME_000; id < STRID_MAX; ++id)
+            tables.push_back (StrRes::textTables[id].entries);
+
+        return tables;
+    }
 
     inline juce::Path glyphOutline (juce::Typeface& typeface, juce::juce_wchar character)
     {

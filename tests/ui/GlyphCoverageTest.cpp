@@ -32,7 +32,7 @@ namespace
         ASSERT_NE (outlineOf (*font.getTypefacePtr(), 'A'), outlineOf (*font.getTypefacePtr(), 0xe000))
             << "the check needs a face that has no private-use glyph";
 
-        for (const auto* table : drawnTables)
+        for (const auto* table : drawnTables())
         {
             const auto& text = table[c.lang];
             EXPECT_EQ (charactersWithoutGlyphs (font, text), juce::String()) << "in \"" << text << "\", drawn in " << font.getTypefaceName();

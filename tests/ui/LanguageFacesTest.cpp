@@ -63,7 +63,7 @@ namespace
             EXPECT_LT (strokeSwell (*face, probe.character, probe.vertical), 1.25f)
                 << face->getName() << " " << face->getStyle() << " swells at the ends of its strokes (serifs): not a sans-serif face";
 
-            for (const auto* table : drawnTables)
+            for (const auto* table : drawnTables())
                 EXPECT_EQ (charactersWithoutGlyphs (font, table[lang]), juce::String())
                     << "in \"" << table[lang] << "\", drawn in " << face->getName() << " " << face->getStyle();
         }
@@ -116,7 +116,7 @@ namespace
             // Nothing reaches into the line above or below, which the screens set 13 pixels on.
             constexpr float tolerance = 0.5f / screenTextHeight;
 
-            for (const auto* table : drawnTables)
+            for (const auto* table : drawnTables())
             {
                 for (auto p = table[lang].getCharPointer(); ! p.isEmpty();)
                 {
