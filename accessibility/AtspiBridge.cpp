@@ -1,5 +1,7 @@
 #include "accessibility/AtspiBridge.h"
 
+#include <cstdlib>
+
 namespace
 {
     // A screen reader hears a change within a quarter of a second; the progress is told at most
@@ -7,12 +9,26 @@ namespace
     constexpr int lookEveryMs = 250;
 
     const char* const objectPrefix = "/org/a11y/atspi/accessible";
+
+    /** Whether a session bus may be there to ask, as sd-bus finds one: named in the environment,
+        or the socket in the user's runtime folder. A build machine has neither. */
+    bool sessionBusMayBeThere()
+    {
+        const char* address = std::getenv ("DBUS_SESSION_BUS_ADDRESS");
+        const char* runtime = std::getenv ("XDG_RUNTIME_DIR");
+
+        return (address != nullptr && *address != 0)
+            || (runtime != nullptr && *runtime != 0 && juce::File (runtime).getChildFile ("bus").exists());
+    }
 }
 
 AtspiBridge::AtspiBridge (std::function<juce::String()> localeOfTexts)
     : locale (std::move (localeOfTexts)),
       watch (cf::watchOver (this))
 {
+    if (! sessionBusMayBeThere())
+        return;
+
     // The session bus may take a moment to answer, or start the accessibility bus first: the
     // message thread does not wait for it.
     auto token = watch;

@@ -14,9 +14,9 @@
     reads them and acts on them: JUCE keeps an accessibility tree on Linux too but has nothing
     that exports it.
 
-    Where nobody has switched accessibility on, or there is no session bus at all, the bridge
-    finds that out on a thread of its own at start and stays idle: no connection, no timer, no
-    descriptor in the message loop. Everything else happens on the message thread; the bus's
+    Where there is no session bus at all (a build machine), the bridge does nothing; where
+    nobody has switched accessibility on, it finds that out on a thread of its own at start and
+    stays idle: no connection, no timer, no descriptor in the message loop. Everything else happens on the message thread; the bus's
     descriptor is watched by the message loop and nothing waits for the bus there.
 */
 class AtspiBridge : private juce::Timer
