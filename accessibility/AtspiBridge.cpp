@@ -24,23 +24,21 @@ namespace
 
 AtspiBridge::AtspiBridge (std::function<juce::String()> localeOfTexts)
     : locale (std::move (localeOfTexts)),
-      watch (cf::watchOver (this))
+      self (std::make_shared<AtspiBridge*> (this))
 {
     if (! sessionBusMayBeThere())
         return;
 
     // The session bus may take a moment to answer, or start the accessibility bus first: the
     // message thread does not wait for it.
-    auto token = watch;
-
-    connecting = std::thread ([token]
+    connecting = std::thread ([handOver = self]
     {
         auto connected = std::make_shared<atspi::Bus> (atspi::connectWhereAccessibilityIsOn());
 
         if (*connected != nullptr)
-            juce::MessageManager::callAsync ([token, connected]
+            juce::MessageManager::callAsync ([handOver, connected]
             {
-                if (auto* bridge = static_cast<AtspiBridge*> (token->owner))
+                if (auto* bridge = *handOver)
                     bridge->takeOver (std::move (*connected));
             });
     });
@@ -48,7 +46,7 @@ AtspiBridge::AtspiBridge (std::function<juce::String()> localeOfTexts)
 
 AtspiBridge::~AtspiBridge()
 {
-    watch->owner = nullptr;
+    *self = nullptr;
 
     if (connecting.joinable())
         connecting.join();
@@ -75,14 +73,7 @@ void AtspiBridge::takeOver (atspi::Bus connected)
                               "org.a11y.atspi.Socket", "Embed", onEmbedded, this,
                               "(so)", unique, atspi::Tree::applicationPath);
 
-    auto token = watch;
-    const int fd = sd_bus_get_fd (bus.get());
-
-    juce::LinuxEventLoop::registerFdCallback (fd, [token] (int)
-    {
-        if (auto* bridge = static_cast<AtspiBridge*> (token->owner))
-            bridge->process();
-    });
+    busWatch = std::make_unique<LoopWatch> (sd_bus_get_fd (bus.get()), [this] { process(); });
 
     startTimer (lookEveryMs);
     process();
@@ -94,7 +85,7 @@ void AtspiBridge::disconnect()
         return;
 
     stopTimer();
-    juce::LinuxEventLoop::unregisterFdCallback (sd_bus_get_fd (bus.get()));
+    busWatch.reset();
     // The handlers and the pending call go with the bus, which owns them.
     bus.reset();
     changes.reset();
@@ -124,14 +115,14 @@ void AtspiBridge::timerCallback()
     process();
 }
 
-int AtspiBridge::onCall (sd_bus_message* call, void* self, sd_bus_error*)
+int AtspiBridge::onCall (sd_bus_message* call, void* bridge, sd_bus_error*)
 {
-    return static_cast<AtspiBridge*> (self)->objects->answer (call);
+    return static_cast<AtspiBridge*> (bridge)->objects->answer (call);
 }
 
-int AtspiBridge::onEmbedded (sd_bus_message* reply, void* self, sd_bus_error*)
+int AtspiBridge::onEmbedded (sd_bus_message* reply, void* toBridge, sd_bus_error*)
 {
-    auto* bridge = static_cast<AtspiBridge*> (self);
+    auto* bridge = static_cast<AtspiBridge*> (toBridge);
     bridge->embedded = ! sd_bus_message_is_method_error (reply, nullptr);
 
     if (bridge->embedded)

@@ -35,14 +35,16 @@ private:
     void process();
     void timerCallback() override;
 
-    static int onCall (sd_bus_message* call, void* self, sd_bus_error*);
-    static int onEmbedded (sd_bus_message* reply, void* self, sd_bus_error*);
+    static int onCall (sd_bus_message* call, void* bridge, sd_bus_error*);
+    static int onEmbedded (sd_bus_message* reply, void* bridge, sd_bus_error*);
 
     std::function<juce::String()> locale;
-    std::shared_ptr<cf::Watch> watch;
+    /** Who the connecting thread hands its bus to: this bridge, or nobody once it has gone. */
+    std::shared_ptr<AtspiBridge*> self;
     std::thread connecting;
 
     atspi::Bus bus;
+    std::unique_ptr<LoopWatch> busWatch;
     std::unique_ptr<atspi::Tree> tree;
     std::unique_ptr<atspi::Objects> objects;
     std::unique_ptr<atspi::Changes> changes;

@@ -53,7 +53,7 @@ void InstanceChannel::listen (const juce::String& appName, std::function<void()>
 
     socketFd = fd;
     onAnotherStart = std::move (callback);
-    juce::LinuxEventLoop::registerFdCallback (socketFd, [this] (int) { receive(); });
+    socketWatch.emplace (socketFd, [this] { receive(); });
 }
 
 void InstanceChannel::receive()
@@ -89,7 +89,7 @@ void InstanceChannel::close()
     if (socketFd < 0)
         return;
 
-    juce::LinuxEventLoop::unregisterFdCallback (socketFd);
+    socketWatch.reset();
     ::close (socketFd);
     socketFd = -1;
 }

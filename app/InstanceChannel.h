@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/LoopWatch.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <optional>
 
 /**
     Lets a second start of the program reach the running one. The framework refuses a second
@@ -33,6 +36,7 @@ private:
     void receive();
 
     int socketFd = -1;
+    std::optional<LoopWatch> socketWatch;
     std::function<void()> onAnotherStart;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceChannel)

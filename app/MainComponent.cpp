@@ -142,12 +142,17 @@ void MainComponent::shutDownEngine()
 
     // The controller is released here on every system type when the worker has not released
     // it already: a controller left registered would call into a deleted component.
-    if (m_pHidCtrl != nullptr)
-    {
-        m_pHidCtrl->finalize();
-        delete m_pHidCtrl;
-        m_pHidCtrl = nullptr;
-    }
+    releaseHidCtrl();
+}
+
+void MainComponent::releaseHidCtrl()
+{
+    if (m_pHidCtrl == nullptr)
+        return;
+
+    m_pHidCtrl->finalize();
+    delete m_pHidCtrl;
+    m_pHidCtrl = nullptr;
 }
 
 void MainComponent::requestRedraw()

@@ -230,7 +230,8 @@ private:
     /** Raises the worker's stop flag, wakes it wherever it waits, and stops it. */
     void stopWorker();
 
-    void releaseHidCtrlAfterCompletion();
+    /** Unregisters the HID controller and deletes it, if it is still there. */
+    void releaseHidCtrl();
 
     juce::CriticalSection m_exchangeLock;   ///< keeps the reboot exchange and the worker's apart
     juce::CriticalSection m_recvLock;       ///< guards m_recvBuf between the report callback and the worker

@@ -344,7 +344,7 @@ void MainComponent::handleAsyncUpdate()
     const juce::ScopedLock sl (m_lock);
 
     if (m_hidCtrlReleaseDue.exchange (false))
-        releaseHidCtrlAfterCompletion();
+        releaseHidCtrl();
 
     UpdateDrawing();
 }

@@ -1,7 +1,5 @@
 #include "app/QuitSignals.h"
 
-#include <juce_events/juce_events.h>
-
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,11 +37,11 @@ QuitSignals::QuitSignals (std::function<void()> onQuitRequest)
     if (::pipe2 (wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
 
-    juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int fd)
+    wakeWatch.emplace (wakePipe[0], [this]
     {
         char drained[16];
 
-        while (::read (fd, drained, sizeof (drained)) > 0)
+        while (::read (wakePipe[0], drained, sizeof (drained)) > 0)
         {
         }
 
@@ -59,7 +57,7 @@ QuitSignals::~QuitSignals()
         return;
 
     setHandler (SIG_DFL);
-    juce::LinuxEventLoop::unregisterFdCallback (wakePipe[0]);
+    wakeWatch.reset();
     ::close (wakePipe[0]);
     ::close (wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/LoopWatch.h"
+
 #include <functional>
+#include <optional>
 
 /**
     Turns SIGINT, SIGTERM and SIGHUP (the terminal, the system and a log-out asking the program
@@ -18,6 +21,7 @@ public:
 
 private:
     std::function<void()> onQuit;
+    std::optional<LoopWatch> wakeWatch;
 
     QuitSignals (const QuitSignals&) = delete;
     QuitSignals& operator= (const QuitSignals&) = delete;

@@ -49,6 +49,49 @@ struct Screen
         cancel
     };
 
+    /** Whether the heading's "%s" takes the product name. */
+    enum class ProductName { notInHeading, inHeading };
+
+    /** The widgets a screen shows beside its texts and buttons; combine them with |. */
+    enum class Widgets : unsigned
+    {
+        none = 0,
+        languageList = 1 << 0,
+        progressBar = 1 << 1,
+        warningIcon = 1 << 2
+    };
+
+    /** The window's size from the screen on: enlarged is 800 × 240, and never smaller again. */
+    enum class Window { asBefore, enlarged };
+
+    /** A screen's texts: where they go, the heading and what follows it. */
+    struct Texts
+    {
+        Place place;
+        StrIdTable_t heading;   ///< STRID_NULL_STR where there is none
+        ProductName productName;
+        int headingStyle;       ///< juce::Font style flags
+        Body body;
+        StrIdTable_t bodyText;  ///< for Body::text
+    };
+
+    constexpr Screen (Texts texts, Widgets widgets, Button okButton, Button cancelButton, Focus focusRule, Window window) noexcept
+        : place (texts.place),
+          heading (texts.heading),
+          headingNamesProduct (texts.productName == ProductName::inHeading),
+          headingStyle (texts.headingStyle),
+          body (texts.body),
+          bodyText (texts.bodyText),
+          languageList (shows (widgets, Widgets::languageList)),
+          progressBar (shows (widgets, Widgets::progressBar)),
+          warningIcon (shows (widgets, Widgets::warningIcon)),
+          ok (okButton),
+          cancel (cancelButton),
+          focus (focusRule),
+          enlarged (window == Window::enlarged)
+    {
+    }
+
     Place place;
     StrIdTable_t heading;       ///< STRID_NULL_STR where there is none
     bool headingNamesProduct;   ///< the heading's "%s" takes the product name
@@ -62,4 +105,15 @@ struct Screen
 
     /** The screen that a status shows. */
     static const Screen& forStatus (int status) noexcept;
+
+private:
+    static constexpr bool shows (Widgets widgets, Widgets widget) noexcept
+    {
+        return ((unsigned) widgets & (unsigned) widget) != 0;
+    }
 };
+
+constexpr Screen::Widgets operator| (Screen::Widgets a, Screen::Widgets b) noexcept
+{
+    return (Screen::Widgets) ((unsigned) a | (unsigned) b);
+}

@@ -190,16 +190,6 @@ void MainComponent::endAfterCompletion()
     m_finished = 1;
 }
 
-void MainComponent::releaseHidCtrlAfterCompletion()
-{
-    if (m_pHidCtrl == nullptr)
-        return;
-
-    m_pHidCtrl->finalize();
-    delete m_pHidCtrl;
-    m_pHidCtrl = nullptr;
-}
-
 /** Stores the stage that follows a step's answer, or the error it gives. */
 void MainComponent::storeAnswerOutcome (bool answered, int nextStatus)
 {

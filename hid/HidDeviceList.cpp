@@ -1,5 +1,7 @@
 #include "hid/HidDeviceList.h"
 
+#include "hid/ControllerIds.h"
+
 #include <cstdio>
 
 IOHIDManagerRef gIOHIDManagerRef = nullptr;
@@ -10,6 +12,12 @@ namespace
 {
     const char* const buildListSignature = "Boolean HIDBuildMultiDeviceList(const UInt32 *, const UInt32 *, int)";
     const char* const matchingSignature = "CFMutableDictionaryRef hu_SetUpMatchingDictionary(UInt32, UInt32)";
+
+    // After the node and the error, when the controller's node may not be opened: the node
+    // belongs to root unless the rule gives it to the user at the seat.
+    const char* const refusedAccessAdvice =
+        "The KPX-TLK4 may be there but this user may not use it: install the udev rule 70-kpx-tlk4.rules "
+        "(the package does, and so does scripts/setup.sh), then plug the controller in again.";
 
     long numberProperty (IOHIDDeviceRef device, const char* key)
     {
@@ -42,6 +50,9 @@ Boolean HIDBuildMultiDeviceList (const UInt32* inUsagePages, const UInt32* inUsa
             std::fprintf (stderr, "%s: Couldn\u2019t create a IOHIDManager.", buildListSignature);
             return false;
         }
+
+        // Every HID device is listed; only the controller's nodes are opened.
+        IOHIDManagerSetOpenedVendor (gIOHIDManagerRef, kpxVendorId, refusedAccessAdvice);
     }
 
     if (inUsagePages != nullptr && inUsages != nullptr && inNumDeviceTypes != 0)

@@ -1,5 +1,6 @@
 #include "hid/HidUtil.h"
 
+#include "hid/ControllerIds.h"
 #include "hid/HidDeviceList.h"
 
 #include <cstdio>
@@ -10,7 +11,6 @@ const int HidUtil::HidDeviceType[6] = { 0, 0x4C, 0x52, 0x53, 0x54, 0 };
 
 namespace
 {
-    constexpr long kpxVendorId = 0x2B73;
     constexpr int reportSize = 64;
 }
 

@@ -36,29 +36,17 @@ void cf::HidDevice::startWatching()
 {
     const int fd = io->descriptor();
 
-    if (watch != nullptr || fd < 0)
+    if (watch || fd < 0)
         return;
 
-    watch = watchOver (this);
-    auto token = watch;
-
-    // The loop calls this for any event on the node, hang-up and error included. The node stays
-    // open while it is watched: closing stops the watch first.
-    juce::LinuxEventLoop::registerFdCallback (fd, [token, fd] (int)
-    {
-        if (auto* device = static_cast<HidDevice*> (token->owner))
-            device->readReport (fd);
-    });
+    // Any event on the node, hang-up and error included, comes here. The node stays open while
+    // it is watched: closing stops the watch first.
+    watch.emplace (fd, [this, fd] { readReport (fd); });
 }
 
 void cf::HidDevice::stopWatching()
 {
-    if (watch == nullptr)
-        return;
-
-    watch->owner = nullptr;
     watch.reset();
-    juce::LinuxEventLoop::unregisterFdCallback (io->descriptor());
 }
 
 void cf::HidDevice::closeNode()

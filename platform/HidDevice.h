@@ -4,6 +4,7 @@
 #include "platform/LoopWatch.h"
 #include "platform/ReportWriter.h"
 
+#include <optional>
 #include <string>
 
 namespace cf
@@ -49,6 +50,6 @@ namespace cf
     private:
         void readReport (int fd);
 
-        std::shared_ptr<Watch> watch;
+        std::optional<LoopWatch> watch;     ///< the node, while scheduled
     };
 }

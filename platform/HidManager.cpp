@@ -12,13 +12,8 @@
 
 namespace
 {
-    /** The controller's vendor, whose nodes our udev rule hands to the user at the seat: the
-        only nodes opened. An open can wake a sleeping USB device, and the owners of other
-        devices (security keys, game pads) do not expect us at their nodes. */
-    constexpr std::int64_t controllerVendorId = 0x2B73;
-
     /** Said once per node and process, so that a user can tell "not allowed" from "not connected". */
-    void reportUnopenableNode (const HidrawNode& node, int error)
+    void reportUnopenableNode (const HidrawNode& node, int error, const std::string& refusedAdvice)
     {
         static std::set<std::string> reported;
 
@@ -27,9 +22,8 @@ namespace
 
         std::fprintf (stderr, "open %s: %s\n", node.devnode.c_str(), std::strerror (error));
 
-        if (error == EACCES || error == EPERM)
-            std::fprintf (stderr, "The KPX-TLK4 may be there but this user may not use it: install the udev rule "
-                                  "70-kpx-tlk4.rules (scripts/setup.sh does), then plug the controller in again.\n");
+        if ((error == EACCES || error == EPERM) && ! refusedAdvice.empty())
+            std::fprintf (stderr, "%s\n", refusedAdvice.c_str());
     }
 }
 
@@ -86,16 +80,9 @@ void cf::HidManager::schedule()
         return;
 
     scheduled = true;
-    watch = watchOver (this);
-    auto token = watch;
-    const int changes = source->changesDescriptor();
 
-    if (changes >= 0)
-        juce::LinuxEventLoop::registerFdCallback (changes, [token] (int)
-        {
-            if (auto* m = static_cast<HidManager*> (token->owner))
-                m->handleChanges();
-        });
+    if (const int changes = source->changesDescriptor(); changes >= 0)
+        changesWatch.emplace (changes, [this] { handleChanges(); });
 }
 
 void cf::HidManager::unschedule()
@@ -104,14 +91,8 @@ void cf::HidManager::unschedule()
         return;
 
     scheduled = false;
-    watch->owner = nullptr;
-    watch.reset();
+    changesWatch.reset();
     awaitingAccess.reset();
-
-    const int changes = source->changesDescriptor();
-
-    if (changes >= 0)
-        juce::LinuxEventLoop::unregisterFdCallback (changes);
 }
 
 //==============================================================================
@@ -125,7 +106,7 @@ void cf::HidManager::takeNode (const HidrawNode& node, bool announce)
         return;
     }
 
-    if (node.vendorId != controllerVendorId)
+    if (! openedVendorId || node.vendorId != *openedVendorId)
     {
         take (node, -1, props, announce);
         return;
@@ -142,7 +123,7 @@ void cf::HidManager::takeNode (const HidrawNode& node, bool announce)
         if (announce && NodesAwaitingAccess::mayBeGrantedSoon (error))
             nodesAwaitingAccess().add (node, error);
         else
-            reportUnopenableNode (node, error);
+            reportUnopenableNode (node, error, refusedAdvice);
 
         CFRelease (props);
         return;
@@ -178,7 +159,7 @@ NodesAwaitingAccess& cf::HidManager::nodesAwaitingAccess()
         awaitingAccess = std::make_unique<NodesAwaitingAccess> (
             *source,
             [this] (const HidrawNode& node, int fd) { take (node, fd, devicePropertiesOf (node), true); },
-            reportUnopenableNode);
+            [this] (const HidrawNode& node, int error) { reportUnopenableNode (node, error, refusedAdvice); });
 
     return *awaitingAccess;
 }

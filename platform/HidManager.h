@@ -1,18 +1,22 @@
 #pragma once
 
 #include "platform/HidDevice.h"
+#include "platform/LoopWatch.h"
 #include "platform/NodesAwaitingAccess.h"
 #include "platform/NodeSource.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace cf
 {
     /**
         The devices of a node source that meet the criteria, from the opening of the manager to
-        its closing: the present ones, those that arrive, and the removal of each. Only the
-        controller vendor's nodes are opened; another device is listed from what the source
-        says of it, and its node is left alone. Message thread only.
+        its closing: the present ones, those that arrive, and the removal of each. Only the nodes
+        of the vendor it is told to open are opened; another device is listed from what the
+        source says of it, and its node is left alone. Message thread only.
     */
     class HidManager final : public Object
     {
@@ -30,6 +34,8 @@ namespace cf
 
         bool hasCriteria = false;
         CFArrayRef criteria = nullptr;
+        std::optional<std::int64_t> openedVendorId;     ///< the vendor whose nodes are opened; none when unset
+        std::string refusedAdvice;                      ///< said when such a node may not be opened for want of access
         bool isOpen = false;
         bool scheduled = false;
         std::vector<HidDevice*> devices;    // each holds the manager's reference
@@ -45,7 +51,7 @@ namespace cf
         void nodeRemoved (const std::string& syspath);
 
         std::unique_ptr<NodeSource> source;     ///< while open
-        std::shared_ptr<Watch> watch;
+        std::optional<LoopWatch> changesWatch;  ///< the source's arrivals and removals, while scheduled
         std::unique_ptr<NodesAwaitingAccess> awaitingAccess;   ///< while scheduled, made when first needed
     };
 }

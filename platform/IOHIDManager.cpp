@@ -52,6 +52,17 @@ void IOHIDManagerSetDeviceMatchingMultiple (IOHIDManagerRef manager, CFArrayRef 
     m->hasCriteria = true;
 }
 
+void IOHIDManagerSetOpenedVendor (IOHIDManagerRef manager, long vendorId, const char* refusedAdvice)
+{
+    auto* m = managerOf (manager);
+
+    if (m == nullptr)
+        return;
+
+    m->openedVendorId = vendorId;
+    m->refusedAdvice = refusedAdvice != nullptr ? refusedAdvice : "";
+}
+
 IOReturn IOHIDManagerOpen (IOHIDManagerRef manager, IOOptionBits)
 {
     auto* m = managerOf (manager);

@@ -59,12 +59,20 @@ IOHIDManagerRef IOHIDManagerCreate (CFAllocatorRef allocator, IOOptionBits optio
     equal. Null, or an empty dictionary in the array, matches every HID device. */
 void IOHIDManagerSetDeviceMatchingMultiple (IOHIDManagerRef manager, CFArrayRef multiple);
 
+/** Which devices' nodes the manager opens: those of one vendor, whose reports are exchanged.
+    Every other device is listed from what udev says of it, and its node is never opened: an
+    open can wake a sleeping USB device, and the owners of other devices (security keys, game
+    pads) do not expect anyone at their nodes. refusedAdvice is said after the node and the error
+    when such a node may not be opened for want of access. Set before the manager is opened;
+    until then no node is opened. The nodes are Linux's own: the HID manager this interface
+    follows has no such call. */
+void IOHIDManagerSetOpenedVendor (IOHIDManagerRef manager, long vendorId, const char* refusedAdvice);
+
 /** Lists every matched device, those present and those that arrive later, and opens the nodes
-    of the controller's vendor (0x2B73) among them; another device is listed from what udev says
-    of it, and its node is never opened. A controller's node that cannot be opened is left out,
-    and said once on the standard error stream; one that arrives later and is refused for want
-    of access is first tried again for up to two seconds, as the seat's access may follow the
-    node's arrival. */
+    of the vendor set with IOHIDManagerSetOpenedVendor among them. Such a node that cannot be
+    opened is left out, and said once on the standard error stream; one that arrives later and
+    is refused for want of access is first tried again for up to two seconds, as the seat's
+    access may follow the node's arrival. */
 IOReturn IOHIDManagerOpen (IOHIDManagerRef manager, IOOptionBits options);
 
 /** Closes every node the manager opened and stops watching for arrivals. */

@@ -1,7 +1,5 @@
 #include "platform/NodesAwaitingAccess.h"
 
-#include <juce_events/juce_events.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <sys/timerfd.h>
@@ -12,29 +10,19 @@ NodesAwaitingAccess::NodesAwaitingAccess (NodeSource& nodeSource, Opened onOpene
       opened (std::move (onOpened)),
       gaveUp (std::move (onGaveUp)),
       timerFd (::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
-      token (std::make_shared<NodesAwaitingAccess*> (this))
+      alive (std::make_shared<bool> (true))
 {
-    if (timerFd < 0)
-        return;
-
-    auto self = token;
-
-    juce::LinuxEventLoop::registerFdCallback (timerFd, [self] (int)
-    {
-        if (auto* awaiting = *self)
-            awaiting->tryAgain();
-    });
+    if (timerFd >= 0)
+        timerWatch.emplace (timerFd, [this] { tryAgain(); });
 }
 
 NodesAwaitingAccess::~NodesAwaitingAccess()
 {
-    *token = nullptr;
+    *alive = false;
+    timerWatch.reset();
 
     if (timerFd >= 0)
-    {
-        juce::LinuxEventLoop::unregisterFdCallback (timerFd);
         ::close (timerFd);
-    }
 }
 
 bool NodesAwaitingAccess::mayBeGrantedSoon (int error) noexcept
@@ -99,11 +87,11 @@ void NodesAwaitingAccess::tryAgain()
     setTimer (! waiting.empty());
 
     // The callbacks run once the list is settled: whatever they do, this may be gone after one.
-    auto self = token;
+    const auto stillHere = alive;
 
     for (auto& o : outcomes)
     {
-        if (*self == nullptr)
+        if (! *stillHere)
         {
             if (o.fd >= 0)
                 ::close (o.fd);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/LoopWatch.h"
 #include "platform/NodeSource.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /**
@@ -57,7 +59,8 @@ private:
     GaveUp gaveUp;
     std::vector<Waiting> waiting;
     int timerFd = -1;
-    std::shared_ptr<NodesAwaitingAccess*> token;    ///< lets a callback already picked up see that this has gone
+    std::optional<LoopWatch> timerWatch;
+    std::shared_ptr<bool> alive;    ///< lets the tries, after a callback of theirs, see whether this has gone
 
     NodesAwaitingAccess (const NodesAwaitingAccess&) = delete;
     NodesAwaitingAccess& operator= (const NodesAwaitingAccess&) = delete;

@@ -178,13 +178,20 @@ namespace
             return onlyDevice (manager);
         }
 
-        static IOHIDManagerRef openManager()
+        /** A manager of every HID device that opens the controller vendor's nodes, or none. */
+        static IOHIDManagerRef openManager (bool opensControllerNodes = true)
         {
             auto opened = IOHIDManagerCreate (kCFAllocatorDefault, 0);
             IOHIDManagerSetDeviceMatchingMultiple (opened, nullptr);
+
+            if (opensControllerNodes)
+                IOHIDManagerSetOpenedVendor (opened, 0x2B73, refusedAdvice);
+
             EXPECT_EQ (IOHIDManagerOpen (opened, 0), kIOReturnSuccess);
             return opened;
         }
+
+        static constexpr const char* refusedAdvice = "Give this user the node.";
 
         static void closeManager (IOHIDManagerRef opened)
         {
@@ -376,6 +383,22 @@ TEST_F (HidrawTestbed, AddAndRemoveEventsReachTheCallbacksOnTheMessageThreadOnce
     EXPECT_EQ (IOHIDManagerCopyDevices (manager), nullptr);
 }
 
+TEST_F (HidrawTestbed, AManagerNotToldWhichVendorToOpenListsTheControllerButOpensNoNode)
+{
+    ::close (slave);
+    slave = -1;
+
+    addController (false);
+    manager = openManager (false);
+
+    auto listed = IOHIDManagerCopyDevices (manager);
+    ASSERT_NE (listed, nullptr);
+    EXPECT_EQ (CFSetGetCount (listed), 1);
+    CFRelease (listed);
+
+    EXPECT_EQ (descriptorsOn (slavePath), 0) << "the controller's node was opened";
+}
+
 TEST_F (HidrawTestbed, ANodeThatCannotBeOpenedIsNamedOnceAndLeftOut)
 {
     addController (false, slavePath + "-gone");
@@ -470,6 +493,7 @@ TEST_P (AccessNeverGiven, IsSaidOnceWhenTheTriesRunOutAndNothingIsTaken)
 
     EXPECT_EQ (refusals, GetParam().refusalsSaid) << said;
     EXPECT_EQ (said.find ("Permission denied") != std::string::npos, GetParam().refusalsSaid > 0) << said;
+    EXPECT_EQ (said.find (refusedAdvice) != std::string::npos, GetParam().refusalsSaid > 0) << said;
     EXPECT_EQ (arrivals.count, 0);
     EXPECT_EQ (IOHIDManagerCopyDevices (manager), nullptr);
 }
