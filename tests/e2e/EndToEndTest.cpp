@@ -120,6 +120,11 @@ namespace
             });
         };
 
+        // A desktop's window manager gives a new window the keyboard; the test's bare X server
+        // leaves it where the pointer happens to be.
+        Updater::run ({ "xdotool", "windowfocus", "--sync", updater.window() });
+        juce::Thread::sleep (settleMs);
+
         // OK has the focus at the start; Shift+Tab goes back over Cancel to the language list,
         // whose arrow keys change the language, the window's title with it.
         press ("shift+Tab");
