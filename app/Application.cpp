@@ -3,9 +3,26 @@
 #include "app/MainComponent.h"
 #include "app/MainWindow.h"
 
+#include "text/Loader.h"
+
 namespace
 {
     constexpr int quitRetryMs = 100;
+
+    /** The chosen language as a screen reader picks a voice by it: "ja", "zh_CN", "zh_TW". */
+    juce::String localeOfChosenLanguage()
+    {
+        auto* loader = TxtLoader::getInstance();
+
+        if (loader == nullptr || loader->m_langId < LANG_EN || loader->m_langId >= LANG_MAX)
+            return "en";
+
+        const auto code = plangList[loader->m_langId];
+        return code == "zh-Hans" ? "zh_CN" : code == "zh-Hant" ? "zh_TW" : code;
+    }
+
+    // Long enough to read "update complete" on the screen, or to hear a screen reader say it.
+    constexpr int completionShownMs = 3000;
 }
 
 Application::Application()
@@ -36,6 +53,7 @@ void Application::initialise (const juce::String&)
     m_pMainWindow = new MainWindow();
     m_instanceChannel.listen (getApplicationName(), [this] { anotherInstanceStarted ({}); });
     m_quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    m_accessibility = std::make_unique<AtspiBridge> (localeOfChosenLanguage);
 }
 
 void Application::shutdown()
@@ -49,6 +67,7 @@ void Application::shutdown()
     }
 
     stopTimer();
+    m_accessibility.reset();
     m_quitSignals.reset();
     m_instanceChannel.close();
     delete m_pMainWindow;
@@ -70,11 +89,12 @@ void Application::anotherInstanceStarted (const juce::String&)
 void Application::systemRequestedQuit()
 {
     // While firmware is being written, ending the program would leave the controller with half
-    // a firmware: the quit waits until the worker has finished or failed, then goes ahead.
-    auto* content = m_pMainWindow != nullptr ? m_pMainWindow->getMainComponent() : nullptr;
+    // a firmware: the quit waits until the worker has finished or failed.
+    auto* content = mainComponent();
 
     if (content != nullptr && content->isWritingFirmware())
     {
+        m_pendingQuit = PendingQuit::afterWriting;
         startTimer (quitRetryMs);
         return;
     }
@@ -84,17 +104,44 @@ void Application::systemRequestedQuit()
 
 void Application::timerCallback()
 {
-    systemRequestedQuit();
+    auto* content = mainComponent();
+
+    if (content == nullptr || m_pendingQuit == PendingQuit::afterCompletionShown)
+    {
+        quitInOrder();
+        return;
+    }
+
+    if (content->isWritingFirmware())
+        return;
+
+    // The user who asked to quit while the firmware went in still learns how the update ended:
+    // a failure stays on the screen until Close, and the completion shows for a moment (or
+    // until OK) before the program ends.
+    if (content->m_status == STS_COMPLETE)
+    {
+        m_pendingQuit = PendingQuit::afterCompletionShown;
+        startTimer (completionShownMs);
+        return;
+    }
+
+    stopTimer();
+    m_pendingQuit = PendingQuit::none;
+}
+
+MainComponent* Application::mainComponent() const
+{
+    return m_pMainWindow != nullptr ? m_pMainWindow->getMainComponent() : nullptr;
 }
 
 void Application::quitInOrder()
 {
     stopTimer();
+    m_pendingQuit = PendingQuit::none;
 
     // Every way out stops the worker and lets go of the controller before the window goes.
-    if (m_pMainWindow != nullptr)
-        if (auto* content = m_pMainWindow->getMainComponent())
-            content->shutDownEngine();
+    if (auto* content = mainComponent())
+        content->shutDownEngine();
 
     quit();
 }

@@ -56,11 +56,16 @@ MainComponent::MainComponent()
     juce::LookAndFeel::setDefaultLookAndFeel (&m_langLookAndFeel);
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("Hiragino Maru Gothic Pro W4");
 
+    // The screen is a group of its own for a screen reader: its text, then its widgets.
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+
     m_pLangBox = new juce::ComboBox ("langs");
     addAndMakeVisible (m_pLangBox);
     m_pLangBox->setLookAndFeel (&m_langLookAndFeel);
     m_pLangBox->addListener (this);
-    m_pLangBox->setWantsKeyboardFocus (false);
+    // The list takes the keyboard focus as the buttons do, so that Tab reaches it and the arrow
+    // keys change the language: the keyboard alone is enough to update.
+    m_pLangBox->setWantsKeyboardFocus (true);
 
     for (int lang = LANG_EN; lang < LANG_MAX; ++lang)
         if (loader->m_langAvail[lang])

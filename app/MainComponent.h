@@ -44,6 +44,12 @@ public:
     void resized() override;
     void handleAsyncUpdate() override;
 
+    /** The screen's text for a screen reader, with the widgets as its children. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** The text that the screen shows now, as a screen reader reads it. */
+    juce::String screenText() const;
+
     /** Rebuilds the whole screen from the status and the current language. */
     void UpdateDrawing();
 
@@ -54,6 +60,9 @@ public:
     void removalCallBack() override;
     void matchingCallBack() override;
     void inputCallBack (int) override;
+
+    /** Space presses the focused button, or opens the language list when it has the focus. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** True while firmware is being written into the controller (statuses 2 to 7), when
         stopping would leave it half written. */
@@ -205,6 +214,7 @@ private:
     void moveKeyboardFocus (Screen::Focus focus);
 
     juce::String m_fontName;                ///< the typeface of the screen's text, as the loader names it
+    juce::String m_screenText;              ///< the texts laid out, for a screen reader
     std::unique_ptr<ScreenKey> m_drawnScreen;
     ProgressRelay m_progressRelay;
 

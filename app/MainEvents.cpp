@@ -111,6 +111,32 @@ void MainComponent::stopWorker()
 }
 
 //==============================================================================
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    // The buttons click on Return only and pass Space on, and the list opens on Return only:
+    // Space reaches this component, the parent of whatever has the focus.
+    if (key.getKeyCode() != juce::KeyPress::spaceKey)
+        return false;
+
+    for (auto* button : { m_pOkButton, m_pCancelButton })
+    {
+        if (button->isShowing() && button->hasKeyboardFocus (true))
+        {
+            button->triggerClick();
+            return true;
+        }
+    }
+
+    if (m_pLangBox->isShowing() && m_pLangBox->hasKeyboardFocus (true))
+    {
+        m_pLangBox->showPopup();
+        return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
 void MainComponent::comboBoxChanged (juce::ComboBox* box)
 {
     if (box != m_pLangBox)

@@ -1,6 +1,7 @@
 // The screens: everything the user sees is rebuilt from the status code and the language.
 
 #include "app/MainComponent.h"
+#include "app/ScreenAccessibility.h"
 
 #include "ui/AlineButton.h"
 #include <BinaryData.h>
@@ -66,6 +67,7 @@ void MainComponent::UpdateDrawing()
         window->setName (loader().getString (STRID_STR_0000));
 
     m_textLayout.clear();
+    m_screenText.clear();
 
     const auto& screen = Screen::forStatus (key.status);
 
@@ -87,8 +89,24 @@ void MainComponent::UpdateDrawing()
     repaint();
 }
 
+std::unique_ptr<juce::AccessibilityHandler> MainComponent::createAccessibilityHandler()
+{
+    return std::make_unique<ScreenAccessibilityHandler> (*this, [this] { return screenText(); });
+}
+
+juce::String MainComponent::screenText() const
+{
+    return m_screenText.trimEnd();
+}
+
 void MainComponent::layOutText (const juce::String& text, juce::Rectangle<int> region, int styleFlags, float minimumHorizontalScale)
 {
+    // What a screen reader reads: each text whole, on a line of its own; a tab reads as a space.
+    if (m_screenText.isNotEmpty() && ! m_screenText.endsWithChar ('\n'))
+        m_screenText << "\n";
+
+    m_screenText << text.replaceCharacter ('\t', ' ');
+
     m_textLayout.addFittedText (TypefaceResolver::font (m_fontName, textHeight, styleFlags), text,
                                 (float) region.getX(), (float) region.getY(), (float) region.getWidth(), (float) region.getHeight(),
                                 juce::Justification::topLeft, (int) ((float) region.getHeight() / textHeight), minimumHorizontalScale);

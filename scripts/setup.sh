@@ -4,11 +4,15 @@
 set -euo pipefail
 
 packages=(
-    # build
+    # build; the screen readers' role and state numbers come from at-spi2-core's header
     cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev libsystemd-dev libx11-dev zlib1g-dev
+    libatspi2.0-dev
     # tests; logind's lock against sleep is tested on a private bus (dbus-daemon) with
     # python3-dbusmock's logind
     googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick dbus-daemon python3-dbusmock
+    # the accessibility bus with its registry, and Debian's AT-SPI client, which reads the program
+    # as a screen reader does
+    at-spi2-core python3-pyatspi
     # the Debian package and its checkers
     dpkg-dev lintian appstream desktop-file-utils
     # the system test: a Debian 12 guest built with mmdebstrap, booted under QEMU, where the

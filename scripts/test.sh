@@ -37,7 +37,7 @@ run "plain build: the whole suite" --test-dir build
 # libraries with dlopen and closes them at exit, so LeakSanitizer can name neither the module nor
 # the function of what X still holds, and no suppression can single those out. Bad accesses and
 # undefined behaviour are still caught there.
-windowed='^(Focus|e2e)\.'
+windowed='^(Focus|e2e|accessibility)\.'
 run "AddressSanitizer and UndefinedBehaviorSanitizer: the concurrent suites" --test-dir build-asan -L concurrent -E "$windowed"
 ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 \
     run "AddressSanitizer and UndefinedBehaviorSanitizer, no leak check: the windowed suites" --test-dir build-asan -L concurrent -R "$windowed"

@@ -42,8 +42,8 @@ namespace
         void expectOrderlyExit (int timeoutMs = 15000) { UpdaterSteps::expectOrderlyExit (updater, timeoutMs); }
 
         /** Starts an update on the controller plugged in, and once its firmware is going in asks
-            the program to quit as the system does; then waits for the program to end in order. */
-        void quitWhileWriting (int exitTimeoutMs)
+            the program to quit as the system does. */
+        void quitWhileWriting()
         {
             updater.placeUpdateFile (version105);
             startUpdater();
@@ -53,7 +53,11 @@ namespace
             ASSERT_TRUE (testbed.controller().waitFor (Request::data, quitAtChunk, 60000));
 
             updater.sendQuitSignal();
-            expectOrderlyExit (exitTimeoutMs);
+        }
+
+        bool windowShows() const
+        {
+            return Updater::run ({ "xdotool", "search", "--onlyvisible", "--name", "^Updater Program$" }).trim().isNotEmpty();
         }
 
         ::testing::AssertionResult flashHoldsFile (const juce::File& file, bool area0Written, int area2Size)
@@ -87,6 +91,78 @@ namespace
         updater.screenshot ("full-update-4-complete");
 
         updater.clickAt (rightButton);
+        expectOrderlyExit();
+
+        EXPECT_EQ (testbed.controller().acceptedBlocks(), 15);
+        EXPECT_TRUE (flashHoldsFile (updater.folder().getChildFile ("kpxtlk4__v105.bin"), true, 0x10000));
+    }
+
+    TEST_F (EndToEnd, AWholeUpdateByTheKeyboardAlone)
+    {
+        testbed.plugIn();
+        updater.placeUpdateFile (version105);
+        startUpdater();
+
+        const juce::String english ("Updater Program");
+        auto press = [this] (const char* key) { updater.pressKey (key); juce::Thread::sleep (settleMs); };
+
+        // Each key is answered in its turn; on a loaded machine that may take a while.
+        auto titleBecomes = [this] (const juce::String& title)
+        {
+            return waitUntil ([&] { return updater.windowTitle() == title; });
+        };
+
+        auto listShows = [] (bool open)
+        {
+            return waitUntil ([open]
+            {
+                return Updater::run ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim().isNotEmpty() == open;
+            });
+        };
+
+        // A desktop's window manager gives a new window the keyboard; the test's bare X server
+        // leaves it where the pointer happens to be.
+        Updater::run ({ "xdotool", "windowfocus", "--sync", updater.window() });
+        juce::Thread::sleep (settleMs);
+
+        // OK has the focus at the start; Shift+Tab goes back over Cancel to the language list,
+        // whose arrow keys change the language, the window's title with it.
+        press ("shift+Tab");
+        press ("shift+Tab");
+        updater.pressKey ("Down");
+        ASSERT_TRUE (waitUntil ([&] { return updater.windowTitle() != english; })) << "Down on the list did not change the language";
+        const auto second = updater.windowTitle();
+        updater.pressKey ("Up");
+        ASSERT_TRUE (titleBecomes (english));
+
+        // Space opens the list, where Down and Return pick the next language and close it.
+        updater.pressKey ("space");
+        ASSERT_TRUE (listShows (true)) << "Space did not open the list";
+        press ("Down");
+        updater.pressKey ("Return");
+        ASSERT_TRUE (listShows (false));
+        EXPECT_TRUE (titleBecomes (second)) << "the list's pick did not take";
+
+        // Return opens it too, and Escape closes it unchanged.
+        updater.pressKey ("Return");
+        ASSERT_TRUE (listShows (true)) << "Return did not open the list";
+        updater.pressKey ("Escape");
+        ASSERT_TRUE (listShows (false)) << "Escape did not close the list";
+        EXPECT_EQ (updater.windowTitle(), second);
+        updater.pressKey ("Up");
+        ASSERT_TRUE (titleBecomes (english));
+
+        // Tab leads on to Cancel and to OK, which Space presses.
+        press ("Tab");
+        press ("Tab");
+        updater.pressKey ("space");
+        ASSERT_TRUE (testbed.controller().waitFor (Request::version, 1, 20000)) << "Space did not press OK";
+        juce::Thread::sleep (settleMs);
+
+        // Start has the focus on the confirmation, and OK on the completion.
+        updater.pressKey ("Return");
+        ASSERT_NO_FATAL_FAILURE (waitForCompletion (testbed));
+        updater.pressKey ("space");
         expectOrderlyExit();
 
         EXPECT_EQ (testbed.controller().acceptedBlocks(), 15);
@@ -236,25 +312,40 @@ namespace
         expectOrderlyExit();
     }
 
-    TEST_F (EndToEnd, TheSystemsQuitRequestWaitsUntilTheFirmwareIsWritten)
+    TEST_F (EndToEnd, TheSystemsQuitRequestWhileWritingShowsTheCompletionBeforeItEnds)
     {
         testbed.plugIn();
+        ASSERT_NO_FATAL_FAILURE (quitWhileWriting());
 
-        // The program ends only once the rest of the firmware is in: as long as a whole update.
-        ASSERT_NO_FATAL_FAILURE (quitWhileWriting (120000));
+        // The rest of the firmware goes in, and the completion stays on the screen for a moment
+        // before the program ends by itself.
+        ASSERT_NO_FATAL_FAILURE (waitForCompletion (testbed));
+        EXPECT_TRUE (windowShows()) << "the program ended without showing the completion";
+        updater.screenshot ("quit-while-writing-complete");
+        expectOrderlyExit();
 
         EXPECT_EQ (testbed.controller().count (Request::finish), 1);
         EXPECT_EQ (testbed.controller().acceptedBlocks(), 15);
     }
 
-    TEST_F (EndToEnd, TheSystemsQuitRequestWithAControllerThatStoppedReadingEndsInOrder)
+    TEST_F (EndToEnd, TheSystemsQuitRequestWhileWritingLeavesAFailureOnTheScreen)
     {
         testbed.plugIn();
         testbed.controller().addFault ({ Request::data, quitAtChunk, FaultKind::stopsReading });
 
         // The next report cannot be written. The quit waits while firmware is being written, the
-        // exchange runs out after its 10 s, and the program then ends in order.
-        ASSERT_NO_FATAL_FAILURE (quitWhileWriting (30000));
+        // exchange runs out after its 10 s, and the failure then stays up, the quit forgotten,
+        // until the user has read it and pressed Close.
+        ASSERT_NO_FATAL_FAILURE (quitWhileWriting());
+        EXPECT_FALSE (updater.waitForExit (20000)) << "the program ended and hid the failure";
+
+        const auto failure = updater.windowGeometry();
+        EXPECT_EQ (failure.getWidth(), 800);
+        EXPECT_EQ (failure.getHeight(), 240);
+        updater.screenshot ("quit-while-writing-failure");
+
+        updater.clickAt (failureClose);
+        expectOrderlyExit();
 
         EXPECT_EQ (testbed.controller().count (Request::data), quitAtChunk);
         EXPECT_EQ (testbed.controller().count (Request::finish), 0);

@@ -6,9 +6,9 @@
 
 namespace
 {
-    void setEnglish()
+    void setLanguage (const char* locale)
     {
-        setenv ("LANG", "en_US.UTF-8", 1);
+        setenv ("LANG", locale, 1);
         unsetenv ("LANGUAGE");
         unsetenv ("LC_ALL");
         unsetenv ("LC_MESSAGES");
@@ -57,15 +57,15 @@ void Updater::placeUpdateFile (const juce::File& folder, const juce::StringArray
     ASSERT_TRUE (UpdateFileMaker::write (folder.getChildFile (name), makerOptions)) << "the update-file maker failed for " << name;
 }
 
-bool Updater::start()
+bool Updater::start (const char* locale)
 {
-    setEnglish();
+    setLanguage (locale);
     return process.start (executable.getFullPathName(), 0);
 }
 
 bool Updater::startAs (const juce::String& command, const juce::File& workingFolder)
 {
-    setEnglish();
+    setLanguage ("en_US.UTF-8");
     return process.start ({ "/bin/sh", "-c", "cd \"$1\" && exec \"$2\"", "sh", workingFolder.getFullPathName(), command }, 0);
 }
 
@@ -85,6 +85,11 @@ bool Updater::waitForWindow (const juce::String& title, int timeoutMs)
     }
 
     return false;
+}
+
+juce::String Updater::windowTitle() const
+{
+    return run ({ "xdotool", "getwindowname", windowId }).trim();
 }
 
 juce::Rectangle<int> Updater::windowGeometry() const

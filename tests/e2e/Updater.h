@@ -35,11 +35,14 @@ public:
     /** Writes an update file into any folder. */
     static void placeUpdateFile (const juce::File& folder, const juce::StringArray& makerOptions, const juce::String& name);
 
-    /** Starts the program in English. */
-    bool start();
+    /** Starts the program in a language (English unless told), as LANG names it. */
+    bool start (const char* locale = "en_US.UTF-8");
 
     /** Waits for the program's visible window with this title; false on time-out. */
     bool waitForWindow (const juce::String& title, int timeoutMs = 20000);
+
+    /** The window's title as the X server has it. */
+    juce::String windowTitle() const;
 
     /** The window's size as the X server has it. */
     juce::Rectangle<int> windowGeometry() const;

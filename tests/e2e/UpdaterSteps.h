@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 /** The steps a user takes through the real program's window, and what the controller then
     holds, shared by the end-to-end scenarios and those of the installed package. */
@@ -29,6 +30,22 @@ namespace UpdaterSteps
     {
         ASSERT_TRUE (bed.controller().waitFor (SimulatedController::Request::finish, 1, 120000));
         juce::Thread::sleep (settleMs);
+    }
+
+    /** Asks every tenth of a second until done() holds; false if it did not within the time. */
+    inline bool waitUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::Thread::sleep (100);
+        }
+
+        return true;
     }
 
     inline void expectOrderlyExit (Updater& updater, int timeoutMs = 15000)

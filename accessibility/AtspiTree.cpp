@@ -1,0 +1,334 @@
+#include "accessibility/AtspiTree.h"
+
+#include <atspi/atspi-constants.h>
+
+namespace
+{
+    constexpr const char* pathPrefix = "/org/a11y/atspi/accessible/";
+
+    constexpr std::uint64_t bit (AtspiStateType state) noexcept { return std::uint64_t { 1 } << state; }
+
+    std::vector<juce::AccessibilityHandler*> windows()
+    {
+        std::vector<juce::AccessibilityHandler*> result;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isVisible())
+                if (auto* handler = window->getAccessibilityHandler())
+                    result.push_back (handler);
+
+        return result;
+    }
+
+    bool isTopLevel (const juce::AccessibilityHandler& handler)
+    {
+        return handler.getComponent().isOnDesktop();
+    }
+}
+
+//==============================================================================
+std::string atspi::Tree::pathOf (const Node& node)
+{
+    if (node.isApplication())
+        return applicationPath;
+
+    auto [entry, added] = ids.emplace (node.handler, nextId);
+
+    if (added)
+        handlers[nextId++] = node.handler;
+
+    auto path = pathPrefix + std::to_string (entry->second);
+    return node.isListItem() ? path + "_" + std::to_string (node.item) : path;
+}
+
+bool atspi::Tree::find (const char* path, Node& node)
+{
+    const std::string p (path);
+
+    if (p == applicationPath)
+    {
+        node = {};
+        return true;
+    }
+
+    if (p.rfind (pathPrefix, 0) != 0)
+        return false;
+
+    const auto rest = p.substr (std::strlen (pathPrefix));
+    const auto separator = rest.find ('_');
+    const auto known = handlers.find (std::atoi (rest.substr (0, separator).c_str()));
+
+    if (known == handlers.end())
+        return false;
+
+    // A handler goes with its component: only one that is still in the tree is answered for.
+    for (const auto& live : all())
+    {
+        if (live.handler == known->second && ! live.isListItem())
+        {
+            node = { known->second, separator == std::string::npos ? -1 : std::atoi (rest.substr (separator + 1).c_str()) };
+            auto* list = listOf (node);
+            return ! node.isListItem() || (list != nullptr && node.item < list->getNumItems());
+        }
+    }
+
+    return false;
+}
+
+std::vector<atspi::Node> atspi::Tree::childrenOf (const Node& node) const
+{
+    std::vector<Node> children;
+
+    if (node.isApplication())
+    {
+        for (auto* window : windows())
+            children.push_back ({ window, -1 });
+    }
+    else if (node.isListItem())
+    {
+    }
+    else if (auto* list = listOf (node))
+    {
+        // A closed list has no children of its own in JUCE: its items are read from the list.
+        for (int i = 0; i < list->getNumItems(); ++i)
+            children.push_back ({ node.handler, i });
+    }
+    else
+    {
+        for (auto* child : node.handler->getChildren())
+            children.push_back ({ child, -1 });
+    }
+
+    return children;
+}
+
+atspi::Node atspi::Tree::parentOf (const Node& node) const
+{
+    if (node.isApplication())
+        return {};
+
+    if (node.isListItem() || isTopLevel (*node.handler))
+        return { node.isListItem() ? node.handler : nullptr, -1 };
+
+    return { node.handler->getParent(), -1 };
+}
+
+int atspi::Tree::indexInParent (const Node& node) const
+{
+    if (node.isApplication())
+        return -1;
+
+    const auto siblings = childrenOf (parentOf (node));
+    const auto it = std::find (siblings.begin(), siblings.end(), node);
+    return it == siblings.end() ? -1 : (int) std::distance (siblings.begin(), it);
+}
+
+std::vector<atspi::Node> atspi::Tree::all() const
+{
+    std::vector<Node> nodes { Node {} };
+
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (const auto& child : childrenOf (nodes[i]))
+            nodes.push_back (child);
+
+    return nodes;
+}
+
+juce::ComboBox* atspi::Tree::listOf (const Node& node)
+{
+    if (node.handler == nullptr || node.handler->getRole() != juce::AccessibilityRole::comboBox)
+        return nullptr;
+
+    return dynamic_cast<juce::ComboBox*> (&node.handler->getComponent());
+}
+
+//==============================================================================
+std::uint32_t atspi::Tree::roleOf (const Node& node)
+{
+    if (node.isApplication())
+        return ATSPI_ROLE_APPLICATION;
+
+    if (node.isListItem())
+        return ATSPI_ROLE_LIST_ITEM;
+
+    using R = juce::AccessibilityRole;
+
+    switch (node.handler->getRole())
+    {
+        case R::button:         return ATSPI_ROLE_PUSH_BUTTON;
+        case R::toggleButton:   return ATSPI_ROLE_TOGGLE_BUTTON;
+        case R::radioButton:    return ATSPI_ROLE_RADIO_BUTTON;
+        case R::comboBox:       return ATSPI_ROLE_COMBO_BOX;
+        case R::image:          return ATSPI_ROLE_IMAGE;
+        case R::slider:         return ATSPI_ROLE_SLIDER;
+        case R::label:          return ATSPI_ROLE_LABEL;
+        case R::staticText:     return ATSPI_ROLE_STATIC;
+        case R::editableText:   return ATSPI_ROLE_TEXT;
+        case R::menuItem:       return ATSPI_ROLE_MENU_ITEM;
+        case R::menuBar:        return ATSPI_ROLE_MENU_BAR;
+        case R::popupMenu:      return ATSPI_ROLE_MENU;
+        case R::table:          return ATSPI_ROLE_TABLE;
+        case R::tableHeader:    return ATSPI_ROLE_TABLE_COLUMN_HEADER;
+        case R::column:         return ATSPI_ROLE_TABLE_COLUMN_HEADER;
+        case R::row:            return ATSPI_ROLE_TABLE_ROW;
+        case R::cell:           return ATSPI_ROLE_TABLE_CELL;
+        case R::hyperlink:      return ATSPI_ROLE_LINK;
+        case R::list:           return ATSPI_ROLE_LIST;
+        case R::listItem:       return ATSPI_ROLE_LIST_ITEM;
+        case R::tree:           return ATSPI_ROLE_TREE;
+        case R::treeItem:       return ATSPI_ROLE_TREE_ITEM;
+        case R::progressBar:    return ATSPI_ROLE_PROGRESS_BAR;
+        case R::group:          return ATSPI_ROLE_PANEL;
+        case R::dialogWindow:   return ATSPI_ROLE_DIALOG;
+        case R::window:         return ATSPI_ROLE_FRAME;
+        case R::scrollBar:      return ATSPI_ROLE_SCROLL_BAR;
+        case R::tooltip:        return ATSPI_ROLE_TOOL_TIP;
+        case R::splashScreen:   return ATSPI_ROLE_WINDOW;
+        case R::ignored:        return ATSPI_ROLE_REDUNDANT_OBJECT;
+        case R::unspecified:    return ATSPI_ROLE_UNKNOWN;
+    }
+
+    return ATSPI_ROLE_UNKNOWN;
+}
+
+std::uint64_t atspi::Tree::statesOf (const Node& node)
+{
+    if (node.isApplication())
+        return 0;
+
+    auto& component = node.handler->getComponent();
+    const bool showing = component.isShowing();
+    std::uint64_t states = 0;
+
+    if (component.isEnabled())
+        states |= bit (ATSPI_STATE_ENABLED) | bit (ATSPI_STATE_SENSITIVE);
+
+    if (component.isVisible())
+        states |= bit (ATSPI_STATE_VISIBLE);
+
+    if (showing)
+        states |= bit (ATSPI_STATE_SHOWING);
+
+    if (auto* list = listOf (node))
+    {
+        if (node.isListItem())
+        {
+            states |= bit (ATSPI_STATE_SELECTABLE);
+
+            if (list->getSelectedItemIndex() == node.item)
+                states |= bit (ATSPI_STATE_SELECTED);
+
+            return states;
+        }
+
+        states |= bit (ATSPI_STATE_EXPANDABLE) | (list->isPopupActive() ? bit (ATSPI_STATE_EXPANDED) : bit (ATSPI_STATE_COLLAPSED));
+    }
+
+    if (isTopLevel (*node.handler))
+    {
+        if (auto* window = dynamic_cast<juce::TopLevelWindow*> (&component); window != nullptr && window->isActiveWindow())
+            states |= bit (ATSPI_STATE_ACTIVE);
+
+        return states;
+    }
+
+    // The keyboard focus, which is what a screen reader follows, not JUCE's accessibility focus.
+    if (component.getWantsKeyboardFocus())
+        states |= bit (ATSPI_STATE_FOCUSABLE);
+
+    if (component.hasKeyboardFocus (false))
+        states |= bit (ATSPI_STATE_FOCUSED);
+
+    const auto juceState = node.handler->getCurrentState();
+
+    if (juceState.isCheckable())  states |= bit (ATSPI_STATE_CHECKABLE);
+    if (juceState.isChecked())    states |= bit (ATSPI_STATE_CHECKED);
+    if (juceState.isSelectable()) states |= bit (ATSPI_STATE_SELECTABLE);
+    if (juceState.isSelected())   states |= bit (ATSPI_STATE_SELECTED);
+
+    if (auto* text = node.handler->getTextInterface())
+        states |= bit (ATSPI_STATE_MULTI_LINE) | (text->isReadOnly() ? bit (ATSPI_STATE_READ_ONLY) : bit (ATSPI_STATE_EDITABLE));
+
+    return states;
+}
+
+juce::String atspi::Tree::nameOf (const Node& node)
+{
+    if (node.isApplication())
+    {
+        const auto top = windows();
+        return top.empty() ? juce::JUCEApplicationBase::getInstance()->getApplicationName() : top.front()->getTitle();
+    }
+
+    if (auto* list = listOf (node))
+        return node.isListItem() ? list->getItemText (node.item) : list->getText();
+
+    // A window's title bar shows its name, which JUCE's accessibility title does not follow.
+    if (isTopLevel (*node.handler) && node.handler->getComponent().getName().isNotEmpty())
+        return node.handler->getComponent().getName();
+
+    return node.handler->getTitle();
+}
+
+juce::String atspi::Tree::descriptionOf (const Node& node)
+{
+    return node.handler == nullptr || node.isListItem() ? juce::String() : node.handler->getDescription();
+}
+
+bool atspi::Tree::valueOf (const Node& node, double& value, double& minimum, double& maximum)
+{
+    if (node.handler == nullptr || node.isListItem())
+        return false;
+
+    auto* numeric = node.handler->getValueInterface();
+
+    if (numeric == nullptr || ! numeric->getRange().isValid())
+        return false;
+
+    // A progress bar goes from 0 to 1 in JUCE; a screen reader reads it in percent.
+    const double scale = node.handler->getRole() == juce::AccessibilityRole::progressBar ? 100.0 : 1.0;
+    const auto range = numeric->getRange();
+    value = numeric->getCurrentValue() * scale;
+    minimum = range.getMinimumValue() * scale;
+    maximum = range.getMaximumValue() * scale;
+    return true;
+}
+
+std::vector<const char*> atspi::Tree::interfacesOf (const Node& node)
+{
+    if (node.isApplication())
+        return { "org.a11y.atspi.Accessible", "org.a11y.atspi.Application" };
+
+    if (node.isListItem())
+        return { "org.a11y.atspi.Accessible", "org.a11y.atspi.Component", "org.a11y.atspi.Action" };
+
+    std::vector<const char*> names { "org.a11y.atspi.Accessible", "org.a11y.atspi.Component" };
+    double value, minimum, maximum;
+    const auto& actions = node.handler->getActions();
+
+    if (actions.contains (juce::AccessibilityActionType::press) || actions.contains (juce::AccessibilityActionType::toggle)
+        || actions.contains (juce::AccessibilityActionType::showMenu))
+        names.push_back ("org.a11y.atspi.Action");
+
+    if (valueOf (node, value, minimum, maximum))
+        names.push_back ("org.a11y.atspi.Value");
+
+    if (node.handler->getTextInterface() != nullptr)
+        names.push_back ("org.a11y.atspi.Text");
+
+    if (listOf (node) != nullptr)
+        names.push_back ("org.a11y.atspi.Selection");
+
+    return names;
+}
+
+juce::Rectangle<int> atspi::Tree::screenBoundsOf (const Node& node)
+{
+    if (node.handler == nullptr)
+        return {};
+
+    auto& component = node.handler->getComponent();
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (&component);
+    return (component.getScreenBounds().toFloat() * scale).toNearestInt();
+}
