@@ -15,6 +15,9 @@ packages=(
     at-spi2-core python3-pyatspi
     # the Debian package and its checkers
     dpkg-dev lintian appstream desktop-file-utils
+    # the system test: a Debian 12 guest built with mmdebstrap, booted under QEMU, where the
+    # package meets the kernel's own USB and HID stack
+    qemu-system-x86 mmdebstrap
     # fuzzing (scripts/fuzz.sh): clang with libFuzzer and its sanitizer runtimes
     clang libclang-rt-14-dev
     # sans-serif faces with a bold weight for every language of the program: Latin and

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the test suite in three builds: the whole suite in the plain build (build/),
-# and the suites labelled "concurrent" (main component and engine, HID layer, hidraw nodes, simulated
-# controller, end to end, fuzz inputs: the code that runs threads, moves device reports through buffers and drives
-# whole updates) under AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/), and the same
-# but for the fuzz inputs under ThreadSanitizer (build-tsan/; label "threads-checked"). The look,
-# texts and arithmetic run on one thread and gain nothing from a sanitizer that the plain run does
-# not show. Exits non-zero if any build or run fails; every run is made even when an earlier one
-# failed, so that all three summaries are shown.
+# Sets up, builds and runs the test suite in three builds: the whole suite in the plain build
+# (build/), and labelled suites under AddressSanitizer with UndefinedBehaviorSanitizer
+# (build-asan/) and under ThreadSanitizer (build-tsan/); which suites those are, and why, is said
+# where the labels are set, in tests/CMakeLists.txt. Last, the system test boots a Debian 12 guest
+# under QEMU and runs the package there against the kernel's own USB and HID stack
+# (tests/system/). Exits non-zero if any build or run fails; every run is made even when an
+# earlier one failed, so that all summaries are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,5 +42,17 @@ run "AddressSanitizer and UndefinedBehaviorSanitizer: the concurrent suites" --t
 ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 \
     run "AddressSanitizer and UndefinedBehaviorSanitizer, no leak check: the windowed suites" --test-dir build-asan -L concurrent -R "$windowed"
 run "ThreadSanitizer: the concurrent suites but the fuzz inputs" --test-dir build-tsan -L threads-checked
+
+# Last, the package in a booted Debian 12 against the kernel's own USB and HID stack: the guest's
+# image is built on the first run (two to ten minutes) and kept outside the tree.
+echo
+echo "=== system test: the package in a Debian 12 guest, a USB gadget as the controller"
+system_status=0
+tests/system/system-test.sh build || system_status=$?
+case $system_status in
+    0) ;;
+    77) echo "system test: SKIPPED (not passed)" ;;
+    *) failed=1 ;;
+esac
 
 exit $failed

@@ -33,9 +33,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    SimulatedController::Settings settings;
-    settings.versionWord = (std::uint32_t) (version[0] - '0') << 24 | (std::uint32_t) std::stoul (version.substr (2), nullptr, 16) << 16;
-    std::copy (version.begin(), version.end(), settings.versionText.begin());
+    auto settings = SimulatedController::withVersion (version);
     settings.answerDelayMs = 1;
     settings.busyAnswersPerBlock = 1;
 

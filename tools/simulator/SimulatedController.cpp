@@ -9,7 +9,6 @@
 namespace
 {
     constexpr std::size_t reportSize = 64;
-    constexpr std::size_t writeSize = reportSize + 1;  // the report ID 0 comes first
     constexpr int pollSliceMs = 20;
 
     // The device's own copy of the protocol's numbers, field places and byte order, on purpose:
@@ -26,6 +25,22 @@ namespace
     constexpr std::size_t ANS_VERSION_WORD = 2;
     constexpr std::size_t ANS_VERSION_TEXT = 7;
 
+    constexpr std::uint8_t TGT_DEVICE = 0xF0;
+    constexpr std::uint8_t TGT_AREA0 = 0xF1;
+    constexpr std::uint8_t TGT_AREA1 = 0xF2;
+    constexpr std::uint8_t TGT_AREA2 = 0xF7;
+
+    constexpr std::uint8_t CMD_MODE = 0x00;
+    constexpr std::uint8_t CMD_VERSION = 0x01;
+    constexpr std::uint8_t CMD_ADDR = 0x02;
+    constexpr std::uint8_t CMD_DATA = 0x03;
+    constexpr std::uint8_t CMD_SUM = 0x04;
+    constexpr std::uint8_t CMD_VERIFY = 0x05;
+    constexpr std::uint8_t CMD_FINISH = 0x06;
+    constexpr std::uint8_t CMD_LAST = 0x07;
+    constexpr std::uint8_t CMD_PREPARE = 0x08;
+    constexpr std::uint8_t CMD_REBOOT = 0x09;
+
     constexpr std::uint8_t RSP_OK = 0x80;
     constexpr std::uint8_t RSP_ERROR = 0x81;
     constexpr std::uint8_t RSP_VERSION = 0x82;
@@ -34,6 +49,10 @@ namespace
     constexpr std::uint8_t RSP_DONE = 0x85;
     constexpr std::uint8_t RSP_UPDATE_MODE = 0x8B;
 
+    constexpr std::uint8_t REASON_SUM_MISMATCH = 2;
+    constexpr std::uint8_t REASON_NOT_SUMMED = 3;
+    constexpr std::uint8_t REASON_UNKNOWN_REQUEST = 5;
+
     std::uint32_t littleEndian (const std::uint8_t* p)
     {
         return std::uint32_t (p[0]) | std::uint32_t (p[1]) << 8 | std::uint32_t (p[2]) << 16 | std::uint32_t (p[3]) << 24;
@@ -41,9 +60,24 @@ namespace
 }
 
 //==============================================================================
-SimulatedController::SimulatedController (int deviceFd, Settings s)
-    : fd (deviceFd), settings (s), pace (s.answerDelayMs), flashImage (flashSize, 0xFF)
+SimulatedController::SimulatedController (int deviceFd, Settings s, Wire wire)
+    : fd (deviceFd), settings (s), reportIdBytes (wire == Wire::asWritten ? 1 : 0),
+      pace (s.answerDelayMs), flashImage (flashSize, 0xFF)
 {
+}
+
+SimulatedController::Settings SimulatedController::withVersion (const std::string& versionText)
+{
+    Settings s;
+
+    // "D.DD": the word carries the major digit in its top byte, the two minor digits as BCD below it.
+    if (versionText.size() == 4 && versionText[1] == '.')
+    {
+        s.versionWord = (std::uint32_t) (versionText[0] - '0') << 24 | (std::uint32_t) std::stoul (versionText.substr (2), nullptr, 16) << 16;
+        std::copy (versionText.begin(), versionText.end(), s.versionText.begin());
+    }
+
+    return s;
 }
 
 SimulatedController::~SimulatedController()
@@ -113,11 +147,11 @@ void SimulatedController::serve()
 
         pending.insert (pending.end(), buffer, buffer + n);
 
-        while (reading && pending.size() >= writeSize)
+        while (reading && pending.size() >= reportIdBytes + reportSize)
         {
-            // Byte 0 is the report ID of a device without numbered reports.
-            handle (pending.data() + 1);
-            pending.erase (pending.begin(), pending.begin() + writeSize);
+            // The report ID of a device without numbered reports is 0, when the wire carries it.
+            handle (pending.data() + reportIdBytes);
+            pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) (reportIdBytes + reportSize));
         }
     }
 }
@@ -134,7 +168,7 @@ void SimulatedController::handle (const std::uint8_t* report)
     {
         const std::lock_guard<std::mutex> guard (lock);
 
-        Received r { kind, {} };
+        Received r { kind, {}, arrival };
         std::copy (report, report + reportSize, r.report.begin());
         log.push_back (r);
 
@@ -154,8 +188,7 @@ void SimulatedController::handle (const std::uint8_t* report)
         {
             answers = true;
             answer[FLD_TARGET] = report[FLD_TARGET];
-            answer[FLD_CODE] = RSP_ERROR;
-            answer[ANS_REASON] = (std::uint8_t) fault->reason;
+            refuse (answer, (std::uint8_t) fault->reason);
         }
         else if (fault->kind == FaultKind::removal)
         {
@@ -185,99 +218,101 @@ void SimulatedController::handle (const std::uint8_t* report)
     }
 }
 
-bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, std::array<std::uint8_t, 64>& answer)
+bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, Answer& answer)
 {
     answer[FLD_TARGET] = report[FLD_TARGET];
     answer[FLD_CODE] = RSP_OK;
 
     switch (kind)
     {
-        case Request::mode:
-            answer[FLD_CODE] = RSP_UPDATE_MODE;
-            return true;
-
-        case Request::version:
-            answer[FLD_CODE] = RSP_VERSION;
-            for (int i = 0; i < 4; ++i)
-                answer[ANS_VERSION_WORD + i] = (std::uint8_t) (settings.versionWord >> (24 - 8 * i));
-            std::copy (settings.versionText.begin(), settings.versionText.end(), answer.begin() + ANS_VERSION_TEXT);
-            return true;
-
-        case Request::finish:
-            return false;
-
-        case Request::reboot:
-        case Request::prepare:
-            return true;
-
-        case Request::address:
-            block = Block();
-            block.address = littleEndian (report + REQ_ADDRESS);
-            block.length = littleEndian (report + REQ_LENGTH);
-            block.busyLeft = settings.busyAnswersPerBlock;
-            return true;
-
-        case Request::lastChunk:
-            block.lastChunkLength = report[REQ_LAST_LENGTH];
-            return true;
-
-        case Request::data:
-        {
-            const auto n = block.lastChunkLength > 0 ? (std::size_t) block.lastChunkLength : reportSize - REQ_DATA;
-            block.data.insert (block.data.end(), report + REQ_DATA, report + REQ_DATA + n);
-            return true;
-        }
-
-        case Request::sum:
-        {
-            std::uint32_t sum = 0;
-
-            for (auto byte : block.data)
-                sum += byte;
-
-            block.sumAccepted = sum == littleEndian (report + REQ_SUM) && block.data.size() == block.length;
-
-            if (! block.sumAccepted)
-            {
-                ++mismatches;
-                answer[FLD_CODE] = RSP_ERROR;
-                answer[ANS_REASON] = 2;
-            }
-
-            return true;
-        }
-
-        case Request::verify:
-            if (! block.sumAccepted)
-            {
-                answer[FLD_CODE] = RSP_ERROR;
-                answer[ANS_REASON] = 3;
-            }
-            else if (block.busyLeft > 0)
-            {
-                answer[FLD_CODE] = (block.busyLeft-- % 2) != 0 ? RSP_BUSY_A : RSP_BUSY_B;
-            }
-            else
-            {
-                answer[FLD_CODE] = RSP_DONE;
-
-                if (block.address + block.data.size() <= flashSize)
-                {
-                    std::copy (block.data.begin(), block.data.end(), flashImage.begin() + block.address);
-                    ++accepted;
-                }
-
-                block = Block();
-            }
-            return true;
-
-        case Request::unknown:
-            answer[FLD_CODE] = RSP_ERROR;
-            answer[ANS_REASON] = 5;
-            return true;
+        case Request::mode:         answer[FLD_CODE] = RSP_UPDATE_MODE; return true;
+        case Request::version:      answerVersion (answer); return true;
+        case Request::finish:       return false;
+        case Request::reboot:       return true;
+        case Request::prepare:      return true;
+        case Request::address:      startBlock (report); return true;
+        case Request::lastChunk:    block.lastChunkLength = report[REQ_LAST_LENGTH]; return true;
+        case Request::data:         takeChunk (report); return true;
+        case Request::sum:          checkSum (report, answer); return true;
+        case Request::verify:       verifyBlock (answer); return true;
+        case Request::unknown:      refuse (answer, REASON_UNKNOWN_REQUEST); return true;
     }
 
     return false;
+}
+
+void SimulatedController::answerVersion (Answer& answer) const
+{
+    answer[FLD_CODE] = RSP_VERSION;
+
+    for (int i = 0; i < 4; ++i)
+        answer[ANS_VERSION_WORD + (std::size_t) i] = (std::uint8_t) (settings.versionWord >> (24 - 8 * i));
+
+    std::copy (settings.versionText.begin(), settings.versionText.end(), answer.begin() + ANS_VERSION_TEXT);
+}
+
+void SimulatedController::startBlock (const std::uint8_t* report)
+{
+    block = Block();
+    block.address = littleEndian (report + REQ_ADDRESS);
+    block.length = littleEndian (report + REQ_LENGTH);
+    block.busyLeft = settings.busyAnswersPerBlock;
+}
+
+void SimulatedController::takeChunk (const std::uint8_t* report)
+{
+    // Only the chunk after the last-chunk announcement is shorter than the report's room.
+    const auto n = block.lastChunkLength > 0 ? (std::size_t) block.lastChunkLength : reportSize - REQ_DATA;
+    block.data.insert (block.data.end(), report + REQ_DATA, report + REQ_DATA + n);
+}
+
+void SimulatedController::checkSum (const std::uint8_t* report, Answer& answer)
+{
+    std::uint32_t sum = 0;
+
+    for (auto byte : block.data)
+        sum += byte;
+
+    block.sumAccepted = sum == littleEndian (report + REQ_SUM) && block.data.size() == block.length;
+
+    if (! block.sumAccepted)
+    {
+        ++mismatches;
+        refuse (answer, REASON_SUM_MISMATCH);
+    }
+}
+
+void SimulatedController::verifyBlock (Answer& answer)
+{
+    if (! block.sumAccepted)
+    {
+        refuse (answer, REASON_NOT_SUMMED);
+        return;
+    }
+
+    if (block.busyLeft > 0)
+    {
+        answer[FLD_CODE] = (block.busyLeft-- % 2) != 0 ? RSP_BUSY_A : RSP_BUSY_B;
+        return;
+    }
+
+    // Only now, and only whole, does the block go into the flash.
+    answer[FLD_CODE] = RSP_DONE;
+
+    if (block.address + block.data.size() <= flashSize)
+    {
+        std::copy (block.data.begin(), block.data.end(), flashImage.begin() + block.address);
+        acceptedRanges.emplace_back (block.address, block.data.size());
+        ++accepted;
+    }
+
+    block = Block();
+}
+
+void SimulatedController::refuse (Answer& answer, std::uint8_t reason)
+{
+    answer[FLD_CODE] = RSP_ERROR;
+    answer[ANS_REASON] = reason;
 }
 
 const SimulatedController::Fault* SimulatedController::faultFor (Request kind, int occurrence) const
@@ -302,29 +337,29 @@ SimulatedController::Request SimulatedController::classify (const std::uint8_t* 
     const auto target = report[FLD_TARGET];
     const auto command = report[FLD_CODE];
 
-    if (target == 0xF0)
+    if (target == TGT_DEVICE)
     {
         switch (command)
         {
-            case 0x00: return Request::mode;
-            case 0x01: return Request::version;
-            case 0x06: return Request::finish;
-            case 0x09: return Request::reboot;
-            default:   return Request::unknown;
+            case CMD_MODE:      return Request::mode;
+            case CMD_VERSION:   return Request::version;
+            case CMD_FINISH:    return Request::finish;
+            case CMD_REBOOT:    return Request::reboot;
+            default:            return Request::unknown;
         }
     }
 
-    if (target == 0xF1 || target == 0xF2 || target == 0xF7)
+    if (target == TGT_AREA0 || target == TGT_AREA1 || target == TGT_AREA2)
     {
         switch (command)
         {
-            case 0x02: return Request::address;
-            case 0x03: return Request::data;
-            case 0x04: return Request::sum;
-            case 0x05: return Request::verify;
-            case 0x07: return Request::lastChunk;
-            case 0x08: return Request::prepare;
-            default:   return Request::unknown;
+            case CMD_ADDR:      return Request::address;
+            case CMD_DATA:      return Request::data;
+            case CMD_SUM:       return Request::sum;
+            case CMD_VERIFY:    return Request::verify;
+            case CMD_LAST:      return Request::lastChunk;
+            case CMD_PREPARE:   return Request::prepare;
+            default:            return Request::unknown;
         }
     }
 
@@ -380,6 +415,17 @@ int SimulatedController::sumMismatches() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return mismatches;
+}
+
+bool SimulatedController::acceptedBlocksMatch (const std::vector<std::uint8_t>& image) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    return std::all_of (acceptedRanges.begin(), acceptedRanges.end(), [&] (auto& r)
+    {
+        return r.first + r.second <= image.size()
+            && std::equal (flashImage.begin() + r.first, flashImage.begin() + (std::ptrdiff_t) (r.first + r.second), image.begin() + r.first);
+    });
 }
 
 bool SimulatedController::waitFor (Request kind, int times, int timeoutMs) const

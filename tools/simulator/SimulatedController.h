@@ -8,17 +8,19 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 /**
     The controller's side of the update protocol, for tests and try-outs without hardware.
 
-    It serves one file descriptor: the device end of a virtual HID device (a socket pair) or the
-    master of a pseudo-terminal that stands for a hidraw node. From it, it reads the program's
-    output reports as the kernel receives them (report ID 0, then 64 bytes) and writes 64-byte
-    input reports back, from a thread of its own, optionally each at the request's arrival plus a
-    delay, as a real device would.
+    It serves one file descriptor: the device end of a virtual HID device (a socket pair), the
+    master of a pseudo-terminal that stands for a hidraw node, or a USB gadget's /dev/hidg0 on a
+    kernel whose own USB and HID stack carries the reports. From it, it reads the program's
+    output reports and writes 64-byte input reports back, from a thread of its own, optionally
+    each at the request's arrival plus a delay, as a real device would.
 
     It keeps a flash image of its own. Data of a block is staged as it comes, checked against
     the block's sum, and goes into the flash only when the block is accepted, so the image holds
@@ -52,6 +54,13 @@ public:
         int reason = 1;         ///< for errorAnswer
     };
 
+    /** How the program's output reports arrive on the descriptor served. */
+    enum class Wire
+    {
+        asWritten,  ///< as the program wrote them to hidraw: report ID 0, then 64 bytes
+        asReceived  ///< as a USB device receives them, the report ID 0 left out by the host: a gadget's /dev/hidg0
+    };
+
     struct Settings
     {
         std::uint32_t versionWord = 0x01000000;
@@ -60,18 +69,22 @@ public:
         int answerDelayMs = 0;          ///< time from a request's arrival to its answer
     };
 
+    /** A device reporting this firmware version, given as its text (for example "1.05"). */
+    static Settings withVersion (const std::string& versionText);
+
     /** One request as the device received it. */
     struct Received
     {
         Request request;
         std::array<std::uint8_t, 64> report;
+        AnswerPace::Clock::time_point arrival;
     };
 
     static constexpr std::size_t flashSize = 0x200000;
 
     //==============================================================================
     /** Serves deviceFd (not owned; it must outlive the simulator). */
-    SimulatedController (int deviceFd, Settings settings);
+    SimulatedController (int deviceFd, Settings settings, Wire wire = Wire::asWritten);
     ~SimulatedController();
 
     void addFault (const Fault& fault);
@@ -95,6 +108,8 @@ public:
     int acceptedBlocks() const;
     /** Sums that did not match the data received. */
     int sumMismatches() const;
+    /** Whether every accepted block holds the bytes at its own place in this image. */
+    bool acceptedBlocksMatch (const std::vector<std::uint8_t>& image) const;
 
     /** Waits until a request of the kind has arrived count times; false on time-out. */
     bool waitFor (Request kind, int times, int timeoutMs) const;
@@ -114,12 +129,22 @@ private:
 
     void serve();
     void handle (const std::uint8_t* report);
-    bool answerFor (Request kind, const std::uint8_t* report, std::array<std::uint8_t, 64>& answer);
+    using Answer = std::array<std::uint8_t, 64>;
+
+    /** The answer to a request, one handler per kind; false when the kind is not answered. */
+    bool answerFor (Request kind, const std::uint8_t* report, Answer& answer);
+    void answerVersion (Answer& answer) const;
+    void startBlock (const std::uint8_t* report);
+    void takeChunk (const std::uint8_t* report);
+    void checkSum (const std::uint8_t* report, Answer& answer);
+    void verifyBlock (Answer& answer);
+    static void refuse (Answer& answer, std::uint8_t reason);
     const Fault* faultFor (Request kind, int occurrence) const;
     void send (const std::array<std::uint8_t, 64>& answer);
 
     const int fd;
     const Settings settings;
+    const std::size_t reportIdBytes;   // before each report on the wire
     const AnswerPace pace;
     std::vector<Fault> faults;
     std::function<void()> onRemoval;
@@ -132,6 +157,7 @@ private:
     std::array<int, (std::size_t) Request::unknown + 1> counts {};    // requests so far, by kind
     Block block;
     int accepted = 0, mismatches = 0;
+    std::vector<std::pair<std::uint32_t, std::size_t>> acceptedRanges;     // address, length
 
     std::atomic<bool> running { false };
     std::atomic<bool> reading { true };     ///< false once a stopsReading fault struck

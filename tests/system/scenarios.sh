@@ -1,0 +1,361 @@
+#!/bin/bash
+# The system test's scenarios, run as root in the booted guest from the host's share (the working
+# folder): the package installed with apt, a KPX-TLK4 as a USB gadget on dummy_hcd answered by
+# gadget-controller through /dev/hidg0, and the program run by the seat's user in the active
+# session on tty1, on that session's X server, started as its menu entry says, driven with
+# xdotool. Each scenario is judged by what the device received (gadget-controller's account of
+# each binding) and what the screen shows (the window's size, the screenshots in out/); the
+# guest's own evidence is printed as it is found. Ends with the summary line.
+set -u
+export DISPLAY=:0
+out=$PWD/out
+mkdir -p "$out"
+# The account goes to the console and whole into the share, for the host to print.
+exec > >(tee "$out/account.log") 2>&1
+session=/run/kpx-session
+gadget=/sys/kernel/config/usb_gadget/kpx
+passed=0
+failed=0
+
+say() { echo "system: $*"; }
+check()
+{
+    local what=$1
+    shift
+    if "$@"; then
+        say "  ok: $what"
+    else
+        say "  FAILED: $what"
+        failed_now=1
+    fi
+}
+scenario_start()
+{
+    scenario=$1
+    failed_now=0
+    started=$SECONDS
+    say "--- $scenario"
+}
+scenario_end()
+{
+    say "--- $scenario: $([ $failed_now = 0 ] && echo passed || echo FAILED) in $((SECONDS - started)) s"
+    if [ $failed_now = 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    stop_device
+    # A program left behind by a failed scenario would take the next start for a second copy.
+    if [ -f $session/program.pid ] && ! program_ended; then
+        kill -KILL "$(cat $session/program.pid)" 2>/dev/null
+        wait_for 10 program_ended
+    fi
+}
+
+# Waits up to $1 seconds for a command to succeed.
+wait_for()
+{
+    local limit=$1
+    shift
+    local until=$((SECONDS + limit))
+    while ! "$@" 2>/dev/null; do
+        [ $SECONDS -lt $until ] || return 1
+        sleep 0.2
+    done
+}
+
+#------------------------------------------------------------------------------
+# The controller: a configfs HID gadget of the KPX-TLK4's identity, 64-byte reports both ways.
+make_gadget()
+{
+    modprobe dummy_hcd && modprobe libcomposite && modprobe usb_f_hid || return 1
+    mkdir -p $gadget/strings/0x409 $gadget/functions/hid.usb0 $gadget/configs/c.1
+    echo 0x2b73 > $gadget/idVendor
+    echo 0x004c > $gadget/idProduct
+    echo 0x0100 > $gadget/bcdDevice
+    echo KPX > $gadget/strings/0x409/manufacturer
+    echo KPX-TLK4 > $gadget/strings/0x409/product
+    echo 0 > $gadget/functions/hid.usb0/protocol
+    echo 0 > $gadget/functions/hid.usb0/subclass
+    echo 64 > $gadget/functions/hid.usb0/report_length
+    # Vendor page; 64 bytes in, 64 bytes out; no report ID.
+    printf '\x06\x00\xff\x09\x01\xa1\x01\x09\x02\x15\x00\x26\xff\x00\x75\x08\x95\x40\x81\x02\x09\x03\x15\x00\x26\xff\x00\x75\x08\x95\x40\x91\x02\xc0' \
+        > $gadget/functions/hid.usb0/report_desc
+    ln -s $gadget/functions/hid.usb0 $gadget/configs/c.1/
+    udc=$(ls /sys/class/udc | head -n 1)
+    [ -n "$udc" ]
+}
+plug_in() { echo "$udc" > $gadget/UDC; }
+unplug() { echo "" > $gadget/UDC; }
+node() { ls /dev/hidraw* 2>/dev/null | head -n 1; }
+node_is_there() { [ -n "$(node)" ]; }
+
+# gadget-controller in the background, its account in out/device-<scenario>.log.
+start_device()
+{
+    device_log=$out/device-$scenario_tag.log
+    ./gadget-controller --gadget $gadget --expect "$update_file" "$@" > "$device_log" 2>&1 &
+    device_pid=$!
+}
+stop_device()
+{
+    [ -n "${device_pid:-}" ] || return 0
+    kill -TERM "$device_pid" 2>/dev/null
+    wait "$device_pid" 2>/dev/null
+    device_pid=
+    [ -z "$(cat $gadget/UDC)" ] || unplug
+    sed 's/^/system:   device: /' "$device_log"
+}
+device_said() { grep -q -- "$1" "$device_log"; }
+
+#------------------------------------------------------------------------------
+# The program in the seat's session, by the desktop entry's command, from the user's home.
+run_in_session() { echo "$1" > $session/commands; }
+start_program()
+{
+    rm -f $session/program.exit $session/program.pid
+    local exec=${1:-$(sed -n 's/^Exec=//p' /usr/share/applications/kpx-tlk4-updater.desktop)}
+    program_log=$out/program-$scenario_tag.log
+    run_in_session "cd && { $exec > $program_log 2>&1 & echo \$! > $session/program.pid; wait \$!; echo \$? > $session/program.exit; }"
+    local from=$SECONDS
+    window=
+    while [ -z "$window" ] && [ $((SECONDS - from)) -lt 90 ]; do
+        sleep 0.5
+        window=$(xdotool search --onlyvisible --name '^Updater Program$' 2> "$out/xdotool.log" | head -n 1)
+    done
+    if [ -z "$window" ]; then
+        { cat "$out/xdotool.log"; xwininfo -root -tree | head -n 20; pgrep -a -f ZIRIDU4VozediZedozor; cat "$program_log"; } 2>&1 | sed 's/^/system:   no window: /'
+        return 1
+    fi
+    say "  the window showed $((SECONDS - from)) s after the start"
+    sleep 1
+}
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+geometry() { xdotool getwindowgeometry --shell "$window" 2>/dev/null | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd x -; }
+failure_screen_shows() { [ "$(geometry)" = 800x240 ]; }
+screenshot() { xwd -root -silent > "$out/$scenario_tag-$1.xwd"; }
+program_ended() { [ -f $session/program.exit ]; }
+program_ended_with_0()
+{
+    wait_for "${1:-15}" program_ended && [ "$(cat $session/program.exit)" = 0 ] && ! pgrep -f ZIRIDU4VozediZedozor > /dev/null
+}
+stderr_names() { grep -q -- "$1" "$program_log"; }
+program_lock_listed() { systemd-inhibit --list --no-pager 2>/dev/null | grep -q ZIRIDU4VozediZedozor; }
+no_program_lock_listed() { ! program_lock_listed; }
+
+# Places in the 404 × 126 window, and Close on the enlarged failure screen.
+ok_or_start=(334 96)
+close_or_cancel=(224 96)
+failure_close=(730 210)
+
+#------------------------------------------------------------------------------
+say "guest: $(uname -r), $(nproc) CPUs"
+say "--- installing the package"
+cp kpx-tlk4-updater_*.deb /tmp/
+apt-get install -y -q /tmp/kpx-tlk4-updater_*.deb > "$out/apt.log" 2>&1 || { cat "$out/apt.log"; say "0 passed, 1 failed"; exit 1; }
+# The update file goes where the installed manual page tells the user to put it.
+folder=$(zcat /usr/share/man/man1/kpx-tlk4-updater.1.gz | sed -n 's/^\.IR \(\/[^ ]*\)\/kpxtlk4__v NNN \.bin$/\1/p')
+update_file=$folder/kpxtlk4__v105.bin
+cp kpxtlk4__v105.bin "$update_file"
+say "  the manual page's folder for the update file: $folder; it holds: $(ls "$folder" | paste -sd ' ' -)"
+
+say "--- the seat's session"
+mkdir -p $session
+mkfifo $session/commands
+cp session.sh $session/session
+chown -R kpx:kpx $session
+chmod 0644 $session/session
+if wait_for 60 xdpyinfo -display :0 > /dev/null && wait_for 30 sh -c 'loginctl list-sessions --no-legend | grep -q " kpx "'; then
+    sid=$(loginctl list-sessions --no-legend | awk '$3 == "kpx" { print $1; exit }')
+    say "  $(loginctl show-session "$sid" -p Name -p Seat -p TTY -p Active -p Remote | paste -sd ' ' -)"
+else
+    say "  no session on the seat: $(cat $session/xvfb.log 2>/dev/null)"
+    { ls -la $session; loginctl list-sessions; ps -ef | grep -v '\['
+      for p in $(pgrep -u kpx bash); do readlink /proc/$p/ns/mnt /proc/self/ns/mnt; ls -la /proc/$p/root/run/; cat /proc/$p/root/home/kpx/.bash_profile; ls -la /proc/$p/fd; done; } 2>&1 | sed 's/^/system:   /' 
+    say "0 passed, 1 failed"
+    exit 1
+fi
+
+make_gadget || { say "  no USB gadget"; say "0 passed, 1 failed"; exit 1; }
+say "  USB device controller: $udc"
+
+#------------------------------------------------------------------------------
+scenario_start "a whole update, and the controller back after its reboot as a new node"
+scenario_tag=update
+start_device --device-version 1.00 --after-finish 1.05 --requests-out "$out/requests.bin"
+plug_in
+wait_for 60 node_is_there
+first_node=$(node)
+udevadm settle
+first_device=$(lsusb -d 2b73: | cut -d: -f1)
+say "  lsusb: $(lsusb -d 2b73:)"
+say "  getfacl $first_node: $(getfacl -p "$first_node" 2>/dev/null | grep -v '^#' | paste -sd ' ' -)"
+check "the seat's user has the node by an ACL of the rule's uaccess tag" sh -c "getfacl -p $first_node | grep -q '^user:kpx:rw-'"
+check "the program's window shows" start_program
+screenshot 1-language
+click "${ok_or_start[@]}"
+check "the controller was asked its version" wait_for 30 device_said "first version"
+sleep 1
+screenshot 2-confirm
+start_click=$(date +%s.%N)
+click "${ok_or_start[@]}"
+check "firmware goes in" wait_for 30 device_said "first data"
+if wait_for 15 program_lock_listed; then
+    say "  the lock was listed $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start_click }") s after Start"
+    systemd-inhibit --list --no-pager | sed 's/^/system:   inhibit: /'
+fi
+check "systemd-inhibit --list shows the program's block lock during the write" program_lock_listed
+screenshot 3-writing
+check "the update came to its end and the controller rebooted" wait_for 300 device_said "binding 1, .* rebooted"
+came_back() { [ -n "$(lsusb -d 2b73:)" ] && [ "$(lsusb -d 2b73: | cut -d: -f1)" != "$first_device" ] && node_is_there; }
+check "the controller came back as a new USB device with a new node" wait_for 60 came_back
+udevadm settle
+say "  after the reboot: $(lsusb -d 2b73:), $(lsusb -v -d 2b73: 2>/dev/null | grep bcdDevice | xargs), node $(node) (before: $first_node)"
+check "it came back with the new version as bcdDevice" sh -c "lsusb -v -d 2b73: 2>/dev/null | grep -q 'bcdDevice *1.05'"
+check "every block the device accepted equals the update file" device_said "binding 1, .* 15 blocks accepted, each equal to"
+check "the completion screen shows" sh -c "[ \"\$(xdotool getwindowgeometry --shell $window | sed -n 's/^WIDTH=//p')\" = 404 ]"
+screenshot 4-complete
+check "the lock is gone once the update ended" wait_for 5 no_program_lock_listed
+click "${ok_or_start[@]}"
+check "OK quits with 0, nothing left running" program_ended_with_0
+program_wall=$(sed -n 's/^gadget-controller: binding 1, .*preparation to last request \([0-9.]*\) s$/\1/p' "$device_log")
+
+# The least client on the same node, same gadget, same boot: the update's requests in lockstep.
+lockstep_node=$(node)
+./lockstep-client "$lockstep_node" "$out/requests.bin" | sed 's/^/system:   /'
+stop_device
+lockstep_wall=$(sed -n 's/^gadget-controller: binding 2, .*preparation to last request \([0-9.]*\) s$/\1/p' "$device_log")
+scenario_end
+say "  figures: program_update_s: $program_wall  lockstep_client_s: $lockstep_wall  ratio: $(awk "BEGIN { if ($lockstep_wall > 0) printf \"%.3f\", $program_wall / $lockstep_wall }")"
+
+#------------------------------------------------------------------------------
+scenario_start "the controller unplugged while the firmware goes in"
+scenario_tag=unplugged
+start_device --device-version 1.05 --fault data:300:removal
+plug_in
+wait_for 60 node_is_there && udevadm settle
+check "the program's window shows" start_program
+click "${ok_or_start[@]}"
+wait_for 30 device_said "first version" && sleep 1
+click "${ok_or_start[@]}"
+check "the device left the bus in the middle of a block" wait_for 120 device_said "binding 1, .* unplugged"
+check "the removal screen shows" wait_for 10 failure_screen_shows
+screenshot removed
+check "the node is gone" sh -c "! ls /dev/hidraw* 2>/dev/null"
+click "${failure_close[@]}"
+check "Close quits with 0, nothing hangs" program_ended_with_0
+check "no lock is left" no_program_lock_listed
+scenario_end
+
+#------------------------------------------------------------------------------
+scenario_start "the controller stops reading while the firmware goes in"
+scenario_tag=stalled
+start_device --device-version 1.05 --fault data:300:stops-reading
+plug_in
+wait_for 60 node_is_there && udevadm settle
+check "the program's window shows" start_program
+click "${ok_or_start[@]}"
+wait_for 30 device_said "first version" && sleep 1
+click "${ok_or_start[@]}"
+wait_for 60 device_said "first data"
+stall_seen=$SECONDS
+check "the error screen shows once the program's own bound has run out" wait_for 40 failure_screen_shows
+say "  the error screen showed $((SECONDS - stall_seen)) s after the writing began"
+screenshot error
+close_click=$SECONDS
+click "${failure_close[@]}"
+check "Close quits with 0 within 15 s" program_ended_with_0 15
+say "  Close to the program's end: $((SECONDS - close_click)) s"
+scenario_end
+
+#------------------------------------------------------------------------------
+scenario_start "the controller plugged in after the program started"
+scenario_tag=late
+start_device --device-version 1.05
+check "the program's window shows" start_program
+plug_in
+wait_for 60 node_is_there && udevadm settle
+sleep 2
+click "${ok_or_start[@]}"
+check "the controller that came later is asked its version" wait_for 30 device_said "first version"
+sleep 1
+screenshot confirm
+click "${close_or_cancel[@]}"
+check "Close on the confirmation reboots the controller once" wait_for 10 device_said "binding 1, .* rebooted: .*reboot 1"
+check "the program quits with 0" program_ended_with_0
+scenario_end
+
+#------------------------------------------------------------------------------
+scenario_start "the package's rule removed"
+scenario_tag=norule
+mv /usr/lib/udev/rules.d/70-kpx-tlk4.rules /root/
+udevadm control --reload-rules
+start_device --device-version 1.05
+plug_in
+wait_for 60 node_is_there && udevadm settle
+say "  getfacl $(node): $(getfacl -p "$(node)" 2>/dev/null | grep -v '^#' | paste -sd ' ' -)"
+check "the node is root's alone" sh -c "! getfacl -p $(node) | grep -q '^user:kpx'"
+check "the program's window shows" start_program
+click "${ok_or_start[@]}"
+sleep 3
+screenshot no-access
+check "the standard error stream names the node" stderr_names "$(node)"
+check "and the rule" stderr_names "70-kpx-tlk4.rules"
+sed 's/^/system:   stderr: /' "$program_log"
+click "${ok_or_start[@]}"
+check "Close on the screen of no controller quits with 0" program_ended_with_0
+mv /root/70-kpx-tlk4.rules /usr/lib/udev/rules.d/
+udevadm control --reload-rules
+scenario_end
+
+#------------------------------------------------------------------------------
+scenario_start "the portable folder, unpacked in the user's home"
+scenario_tag=portable
+portable=$(basename kpx-tlk4-updater-*.tar.gz .tar.gz)
+rm "$update_file"
+run_in_session "cd && tar xzf $PWD/$portable.tar.gz && cp $PWD/kpxtlk4__v105.bin $portable/ && touch $portable/unpacked"
+wait_for 30 test -e "/home/kpx/$portable/unpacked"
+say "  unpacked: $(ls "/home/kpx/$portable" | paste -sd ' ' -)"
+update_file=/home/kpx/$portable/kpxtlk4__v105.bin
+start_device --device-version 1.05
+plug_in
+wait_for 60 node_is_there && udevadm settle
+check "the program's window shows" start_program "cd ~/$portable && ./ZIRIDU4VozediZedozor"
+click "${ok_or_start[@]}"
+# With no update file where the package put it, the controller is asked its version only when
+# the file beside the program was found: a file not found ends on E01 after the mode query.
+check "the file beside the program was found: the controller was asked its version" wait_for 30 device_said "first version"
+sleep 1
+screenshot confirm
+click "${close_or_cancel[@]}"
+check "Close reboots the controller once" wait_for 10 device_said "binding 1, .* rebooted: .*reboot 1"
+check "the program quits with 0" program_ended_with_0
+scenario_end
+
+#------------------------------------------------------------------------------
+# Only when asked for (KPX_SYSTEM_FIGURES=1 on the host), as it takes a whole update more:
+# the whole update again with the program on one CPU: an exchange that hands the report from
+# thread to thread pays for each hand-off across the guest's CPUs, a lockstep loop for none.
+if [ -e more-figures ]; then
+scenario_tag=one-cpu
+say "--- figure: the whole update with the program on one CPU"
+cp kpxtlk4__v105.bin /usr/lib/kpx-tlk4-updater/
+update_file=/usr/lib/kpx-tlk4-updater/kpxtlk4__v105.bin
+start_device --device-version 1.00
+plug_in
+wait_for 60 node_is_there && udevadm settle
+if start_program "taskset -c 0 kpx-tlk4-updater"; then
+    click "${ok_or_start[@]}"
+    wait_for 30 device_said "first version" && sleep 1
+    click "${ok_or_start[@]}"
+    wait_for 300 device_said "binding 1, .* rebooted" && sleep 1
+    click "${ok_or_start[@]}"
+    wait_for 15 program_ended
+fi
+stop_device
+one_cpu_wall=$(sed -n 's/^gadget-controller: binding 1, .*preparation to last request \([0-9.]*\) s$/\1/p' "$device_log")
+say "  figures: program_update_one_cpu_s: $one_cpu_wall  lockstep_client_s: $lockstep_wall  ratio: $(awk "BEGIN { if ($lockstep_wall > 0) printf \"%.3f\", $one_cpu_wall / $lockstep_wall }")"
+fi
+
+# Polkit's answer to the seat's user, now that it has run once.
+run_in_session "{ time systemd-inhibit --what=sleep:shutdown:idle --mode=block true; } 2> $out/inhibit-time.log"
+wait_for 30 grep -q real "$out/inhibit-time.log"
+say "a lock taken by the seat's user after the scenarios: $(grep real "$out/inhibit-time.log" | xargs)"
+
+say "$passed passed, $failed failed"
