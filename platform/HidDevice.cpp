@@ -22,7 +22,7 @@ namespace
 cf::HidDevice::HidDevice (HidManager& m, const std::string& path, int fd, NodeSource::WriteReport writeReport,
                           CFMutableDictionaryRef props)
     : Object (hidDeviceTypeId), manager (&m), syspath (path), properties (props),
-      io (std::make_shared<ReportWriter> (fd, writeReport)), nodeOpened (fd >= 0)
+      io (std::make_shared<NodeHandle> (fd, writeReport)), nodeOpened (fd >= 0)
 {
 }
 

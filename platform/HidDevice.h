@@ -2,7 +2,7 @@
 
 #include "platform/IOHIDManager.h"
 #include "platform/LoopWatch.h"
-#include "platform/ReportWriter.h"
+#include "platform/NodeHandle.h"
 
 #include <optional>
 #include <string>
@@ -32,7 +32,7 @@ namespace cf
         HidManager* manager;            ///< null once the manager let go of the device
         const std::string syspath;
         const CFMutableDictionaryRef properties;
-        const std::shared_ptr<ReportWriter> io;     ///< shared with a report being written
+        const std::shared_ptr<NodeHandle> io;     ///< shared with a report being written
         const bool nodeOpened;                      ///< false for a device listed without opening its node
 
         IOHIDCallback removalCallback = nullptr;

@@ -10,7 +10,7 @@
 namespace
 {
     /** The main component inside a stand-in for its window, as the user sees it. */
-    class Screen : public testing::Test
+    class ScreenDrawing : public testing::Test
     {
     protected:
         void SetUp() override
@@ -84,7 +84,7 @@ namespace
 
     const juce::Rectangle<int> rightPlace (284, 86, 100, 20), leftPlace (174, 86, 100, 20);
 
-    TEST_F (Screen, StartsOnTheLanguageChoiceInEnglish)
+    TEST_F (ScreenDrawing, StartsOnTheLanguageChoiceInEnglish)
     {
         show (STS_IDLE);
 
@@ -103,7 +103,7 @@ namespace
         EXPECT_LE (boundsOf ("Please").getBottom(), 46.0f);
     }
 
-    TEST_F (Screen, OffersTwelveLanguagesInTheirOrder)
+    TEST_F (ScreenDrawing, OffersTwelveLanguagesInTheirOrder)
     {
         auto& list = *component->m_pLangBox;
         ASSERT_EQ (list.getNumItems(), 12);
@@ -115,7 +115,7 @@ namespace
         }
     }
 
-    TEST_F (Screen, ConfirmationShowsBothVersions)
+    TEST_F (ScreenDrawing, ConfirmationShowsBothVersions)
     {
         component->m_devVersion = "1.00";
         component->m_updVersion = "1.05";
@@ -132,7 +132,7 @@ namespace
         EXPECT_FALSE (component->m_pLangBox->isVisible());
     }
 
-    TEST_F (Screen, ConfirmationWithoutAnAcceptedFileShowsNoText)
+    TEST_F (ScreenDrawing, ConfirmationWithoutAnAcceptedFileShowsNoText)
     {
         show (STS_CONFIRM);
 
@@ -149,7 +149,7 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const ErrorCase& c) { return os << std::hex << c.status; }
 
-    class ErrorScreen : public Screen, public testing::WithParamInterface<ErrorCase> {};
+    class ErrorScreen : public ScreenDrawing, public testing::WithParamInterface<ErrorCase> {};
 
     TEST_P (ErrorScreen, ShowsTheTextAndTheIdentifierWithLeadingZeros)
     {
@@ -169,7 +169,7 @@ namespace
         ErrorCase { ERR_FILE_LOAD, "There is an error in the update file.Error ID:0x0E02" },
         ErrorCase { ERR_FILE_CRC, "There is an error in the update file.Error ID:0x0E05" }));
 
-    class FailureScreen : public Screen, public testing::WithParamInterface<int> {};
+    class FailureScreen : public ScreenDrawing, public testing::WithParamInterface<int> {};
 
     TEST_P (FailureScreen, EnlargesForGoodAndShowsTheRecoverySteps)
     {
@@ -191,7 +191,7 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (Statuses, FailureScreen, testing::Values (ERR_DEVICE_VERSION, ERR_TIMEOUT, ERR_REMOVED, ERR_GENERAL));
 
-    TEST_F (Screen, WritingShowsTheBarInTheAreaColourAndNoButton)
+    TEST_F (ScreenDrawing, WritingShowsTheBarInTheAreaColourAndNoButton)
     {
         component->m_curArea = 0;
         show (STS_SEND_DATA);
@@ -210,14 +210,14 @@ namespace
         EXPECT_EQ (component->m_pProgressBar->findColour (juce::ProgressBar::backgroundColourId), juce::Colour (250, 50, 200));
     }
 
-    TEST_F (Screen, WritingWithoutArea0ShowsTheDarkBar)
+    TEST_F (ScreenDrawing, WritingWithoutArea0ShowsTheDarkBar)
     {
         component->m_curArea = 1;
         show (STS_VERIFY);
         EXPECT_EQ (component->m_pProgressBar->findColour (juce::ProgressBar::backgroundColourId), juce::Colour (8, 8, 8));
     }
 
-    TEST_F (Screen, CompletionIsPlainTextWithOnlyOk)
+    TEST_F (ScreenDrawing, CompletionIsPlainTextWithOnlyOk)
     {
         show (STS_SEND_SUM);
         show (STS_COMPLETE);
@@ -231,7 +231,7 @@ namespace
         EXPECT_FALSE (component->m_pProgressBar->isVisible());
     }
 
-    class UnchangedScreen : public Screen, public testing::WithParamInterface<int> {};
+    class UnchangedScreen : public ScreenDrawing, public testing::WithParamInterface<int> {};
 
     TEST_P (UnchangedScreen, ShowsNoTextAndKeepsTheButtons)
     {
@@ -257,7 +257,7 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const LanguageScreen& c) { return os << plangList[c.lang] << " " << c.status; }
 
-    class TextAboveTheWidgetRow : public Screen, public testing::WithParamInterface<LanguageScreen> {};
+    class TextAboveTheWidgetRow : public ScreenDrawing, public testing::WithParamInterface<LanguageScreen> {};
 
     TEST_P (TextAboveTheWidgetRow, IsWholeAndNeverUnderTheListOrTheBar)
     {
@@ -289,7 +289,7 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (Languages, TextAboveTheWidgetRow, testing::ValuesIn (everyLanguageAt ({ STS_IDLE, STS_SEND_DATA })));
 
-    TEST_F (Screen, ALanguageChangeRedrawsTextCaptionsAndTitle)
+    TEST_F (ScreenDrawing, ALanguageChangeRedrawsTextCaptionsAndTitle)
     {
         show (STS_IDLE);
         component->m_pLangBox->setSelectedId (LANG_DE + 1, juce::dontSendNotification);

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a project header from a layer it must not use. The layers,
-# from the top: tools → app → ui, hid, text, accessibility → platform; platform knows nothing above it, and
-# nothing but the tests includes from tests/. Usage: check-layering.sh SOURCE_ROOT
+# from the top: tools → app → ui, hid, text, accessibility → platform; platform knows nothing
+# above it, and nothing but the tests includes from tests/. Usage: check-layering.sh SOURCE_ROOT
 set -euo pipefail
 cd "${1:?source root}"
 
 # Each folder, and the folders whose headers its files may include besides its own.
 declare -A may_use=(
     [platform]=""
+    [accessibility]="platform"
     [text]="platform"
     [hid]="platform"
     [ui]="text platform"
-    [accessibility]="platform"
     [app]="ui hid text accessibility platform"
     [tools]="app ui hid text accessibility platform"
 )

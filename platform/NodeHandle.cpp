@@ -1,4 +1,4 @@
-#include "platform/ReportWriter.h"
+#include "platform/NodeHandle.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,37 +14,37 @@ namespace
 
     /** One write of the whole report, waiting for room for a while on a node opened not
         blocking. */
-    ReportWriter::Outcome writeWhole (int fd, NodeSource::WriteReport writeReport, const std::uint8_t* bytes, std::size_t length)
+    NodeHandle::Outcome writeWhole (int fd, NodeSource::WriteReport writeReport, const std::uint8_t* bytes, std::size_t length)
     {
-        const auto deadline = Clock::now() + ReportWriter::roomTimeout;
+        const auto deadline = Clock::now() + NodeHandle::roomTimeout;
 
         for (;;)
         {
             const auto n = writeReport (fd, bytes, length);
 
             if (n == (ssize_t) length)
-                return ReportWriter::Outcome::written;
+                return NodeHandle::Outcome::written;
 
             if (n < 0 && errno == EINTR)
                 continue;
 
             if (n >= 0 || errno != EAGAIN)
-                return ReportWriter::Outcome::failed;
+                return NodeHandle::Outcome::failed;
 
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
             pollfd p { fd, POLLOUT, 0 };
 
             if (left <= 0 || ::poll (&p, 1, (int) left) <= 0)
-                return ReportWriter::Outcome::timedOut;
+                return NodeHandle::Outcome::timedOut;
 
             if ((p.revents & POLLOUT) == 0)
-                return ReportWriter::Outcome::failed;
+                return NodeHandle::Outcome::failed;
         }
     }
 }
 
 //==============================================================================
-struct ReportWriter::Shared
+struct NodeHandle::Shared
 {
     std::mutex lock;
     std::condition_variable reportHandedOver;   ///< the thread waits here for a report or the close
@@ -63,25 +63,25 @@ struct ReportWriter::Shared
     Outcome lastOutcome = Outcome::failed;
 };
 
-ReportWriter::ReportWriter (int fd, NodeSource::WriteReport writeReport)
+NodeHandle::NodeHandle (int fd, NodeSource::WriteReport writeReport)
     : shared (std::make_shared<Shared>())
 {
     shared->fd = fd;
     shared->writeReport = writeReport;
 }
 
-ReportWriter::~ReportWriter()
+NodeHandle::~NodeHandle()
 {
     close();
 }
 
-int ReportWriter::descriptor() const
+int NodeHandle::descriptor() const
 {
     const std::lock_guard<std::mutex> guard (shared->lock);
     return shared->closed ? -1 : shared->fd;
 }
 
-ReportWriter::Outcome ReportWriter::write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout)
+NodeHandle::Outcome NodeHandle::write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
     std::unique_lock<std::mutex> lk (shared->lock);
@@ -124,7 +124,7 @@ ReportWriter::Outcome ReportWriter::write (const std::uint8_t* bytes, std::size_
     return shared->closed ? Outcome::closed : Outcome::timedOut;
 }
 
-void ReportWriter::close()
+void NodeHandle::close()
 {
     std::thread ending;
     bool writing = false;
@@ -157,7 +157,7 @@ void ReportWriter::close()
         ending.join();
 }
 
-void ReportWriter::serve (std::shared_ptr<Shared> s)
+void NodeHandle::serve (std::shared_ptr<Shared> s)
 {
     // Named for what it does: it would otherwise carry the name of the thread that started it.
     ::pthread_setname_np (::pthread_self(), "HID writer");

@@ -1,4 +1,4 @@
-#include "platform/ReportWriter.h"
+#include "platform/NodeHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace
 
     /** A node and the device behind it, a socket pair that keeps report boundaries; the device
         reads when the test says so. */
-    class ReportWriterTest : public testing::Test
+    class NodeHandleTest : public testing::Test
     {
     protected:
         void SetUp() override
@@ -24,7 +24,7 @@ namespace
             ASSERT_EQ (::socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
             node = ends[0];
             device = ends[1];
-            writer = std::make_unique<ReportWriter> (node, sendReport);
+            writer = std::make_unique<NodeHandle> (node, sendReport);
         }
 
         void TearDown() override
@@ -62,7 +62,7 @@ namespace
             return last;
         }
 
-        ReportWriter::Outcome send (std::uint8_t marker, std::chrono::milliseconds timeout)
+        NodeHandle::Outcome send (std::uint8_t marker, std::chrono::milliseconds timeout)
         {
             std::array<std::uint8_t, 65> report {};
             report[1] = marker;
@@ -73,39 +73,39 @@ namespace
         static bool isOpen (int fd) { return ::fcntl (fd, F_GETFD) != -1 || errno != EBADF; }
 
         int node = -1, device = -1;
-        std::unique_ptr<ReportWriter> writer;
+        std::unique_ptr<NodeHandle> writer;
     };
 
-    TEST_F (ReportWriterTest, AReportGoesOutWholeAsOneWrite)
+    TEST_F (NodeHandleTest, AReportGoesOutWholeAsOneWrite)
     {
-        EXPECT_EQ (send (0xA5, 1000ms), ReportWriter::Outcome::written);
+        EXPECT_EQ (send (0xA5, 1000ms), NodeHandle::Outcome::written);
         EXPECT_EQ (drain()[1], 0xA5);
     }
 
-    TEST_F (ReportWriterTest, AReportLongerThanTheReportNumberAndSixtyFourBytesFailsAndNothingGoesOut)
+    TEST_F (NodeHandleTest, AReportLongerThanTheReportNumberAndSixtyFourBytesFailsAndNothingGoesOut)
     {
-        std::array<std::uint8_t, ReportWriter::maximumLength + 1> tooLong {};
+        std::array<std::uint8_t, NodeHandle::maximumLength + 1> tooLong {};
         tooLong.fill (0x5A);
-        EXPECT_EQ (writer->write (tooLong.data(), tooLong.size(), 1000ms), ReportWriter::Outcome::failed);
+        EXPECT_EQ (writer->write (tooLong.data(), tooLong.size(), 1000ms), NodeHandle::Outcome::failed);
 
         std::array<std::uint8_t, 128> buffer {};
         EXPECT_LT (::recv (device, buffer.data(), buffer.size(), MSG_DONTWAIT), 0);
     }
 
-    TEST_F (ReportWriterTest, AReportTheNodeDoesNotTakeTimesOutAndTheWriterGoesOnOnceTheNodeTakesAgain)
+    TEST_F (NodeHandleTest, AReportTheNodeDoesNotTakeTimesOutAndTheWriterGoesOnOnceTheNodeTakesAgain)
     {
         fillTheWire();
-        EXPECT_EQ (send (1, 100ms), ReportWriter::Outcome::timedOut);
+        EXPECT_EQ (send (1, 100ms), NodeHandle::Outcome::timedOut);
 
         // The first report still waits to be written: the second waits for it, in vain.
-        EXPECT_EQ (send (2, 100ms), ReportWriter::Outcome::timedOut);
+        EXPECT_EQ (send (2, 100ms), NodeHandle::Outcome::timedOut);
 
         drain();
-        EXPECT_EQ (send (3, 2000ms), ReportWriter::Outcome::written);
+        EXPECT_EQ (send (3, 2000ms), NodeHandle::Outcome::written);
         EXPECT_EQ (drain()[1], 3);
     }
 
-    TEST_F (ReportWriterTest, ANodeOpenedNotBlockingThatStaysFullFailsTheReportBeforeTheSenderGivesUp)
+    TEST_F (NodeHandleTest, ANodeOpenedNotBlockingThatStaysFullFailsTheReportBeforeTheSenderGivesUp)
     {
         // As a pseudo-terminal whose other side is not read: the write finds no room, and waits
         // for it only a while.
@@ -113,22 +113,22 @@ namespace
         fillTheWire();
 
         const auto sent = std::chrono::steady_clock::now();
-        EXPECT_EQ (send (1, 10s), ReportWriter::Outcome::timedOut);
+        EXPECT_EQ (send (1, 10s), NodeHandle::Outcome::timedOut);
         EXPECT_LT (std::chrono::steady_clock::now() - sent, 10s);
 
         drain();
-        EXPECT_EQ (send (2, 2000ms), ReportWriter::Outcome::written);
+        EXPECT_EQ (send (2, 2000ms), NodeHandle::Outcome::written);
         EXPECT_EQ (drain()[1], 2);
     }
 
-    TEST_F (ReportWriterTest, ClosingDoesNotWaitForAStuckWriteAndTheDescriptorGoesWhenTheWriteEnds)
+    TEST_F (NodeHandleTest, ClosingDoesNotWaitForAStuckWriteAndTheDescriptorGoesWhenTheWriteEnds)
     {
         fillTheWire();
-        EXPECT_EQ (send (1, 100ms), ReportWriter::Outcome::timedOut);
+        EXPECT_EQ (send (1, 100ms), NodeHandle::Outcome::timedOut);
 
         writer->close();
         EXPECT_EQ (writer->descriptor(), -1);
-        EXPECT_EQ (send (2, 100ms), ReportWriter::Outcome::closed);
+        EXPECT_EQ (send (2, 100ms), NodeHandle::Outcome::closed);
         EXPECT_TRUE (isOpen (node)) << "closed under the write that is still under way";
 
         // The device goes: the stuck write fails, and the descriptor is closed after it.
@@ -142,15 +142,15 @@ namespace
         EXPECT_FALSE (isOpen (node));
     }
 
-    TEST_F (ReportWriterTest, AReportToADeviceThatHasGoneFails)
+    TEST_F (NodeHandleTest, AReportToADeviceThatHasGoneFails)
     {
         ::close (device);
         device = -1;
 
-        EXPECT_EQ (send (1, 1000ms), ReportWriter::Outcome::failed);
+        EXPECT_EQ (send (1, 1000ms), NodeHandle::Outcome::failed);
     }
 
-    TEST_F (ReportWriterTest, ClosingAWriterThatNeverWroteClosesTheDescriptor)
+    TEST_F (NodeHandleTest, ClosingAWriterThatNeverWroteClosesTheDescriptor)
     {
         writer->close();
         EXPECT_FALSE (isOpen (node));

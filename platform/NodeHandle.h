@@ -10,8 +10,9 @@
 #include <thread>
 
 /**
-    Writes one open node's output reports from a thread of its own, so that whoever sends a
-    report waits no longer than it chooses.
+    One open node: the owner of its descriptor, which the message thread reads and watches, and
+    the writer of its output reports, from a thread of its own, so that whoever sends a report
+    waits no longer than it chooses.
 
     A write to a hidraw node is synchronous in the kernel whatever O_NONBLOCK says: usbhid waits
     up to 5 s (USB_CTRL_SET_TIMEOUT) for a device that does not take the report, and only
@@ -22,27 +23,27 @@
     on for a while, then the write fails.
 
     A report is at most the report number and 64 bytes; it is handed over in a buffer of that
-    size, not copied onto the heap. The writer owns the node's descriptor and closes it once
-    the writer is closed and no write is under way. Its thread starts with the first report.
+    size, not copied onto the heap. The descriptor is closed once the handle is closed and no
+    write is under way. Its thread starts with the first report.
     Any thread may write; close and the destructor return at once, whatever a write under way
     does.
 */
-class ReportWriter
+class NodeHandle
 {
 public:
     /** Takes over the open descriptor, or -1 for a node that is not open; each report goes to
         the node in one call of writeReport. */
-    ReportWriter (int fd, NodeSource::WriteReport writeReport);
+    NodeHandle (int fd, NodeSource::WriteReport writeReport);
 
-    /** Closes the writer. */
-    ~ReportWriter();
+    /** Closes the handle. */
+    ~NodeHandle();
 
     enum class Outcome
     {
         written,    ///< the whole report went out in one write
         failed,     ///< the node refused it
         timedOut,   ///< not written within the time given; a write under way goes on alone
-        closed      ///< the writer was closed
+        closed      ///< the handle was closed
     };
 
     /** The longest report: the report number, then 64 bytes. */
@@ -55,7 +56,7 @@ public:
     /** How long a write waits for room on a node that has none. */
     static constexpr std::chrono::milliseconds roomTimeout { 300 };
 
-    /** The descriptor for reading and watching, or -1 once the writer is closed. */
+    /** The descriptor for reading and watching, or -1 once the handle is closed. */
     int descriptor() const;
 
     /** No report is written from now on. The descriptor is closed once no write is under way:
@@ -70,6 +71,6 @@ private:
     const std::shared_ptr<Shared> shared;
     std::thread thread;     ///< guarded by the shared lock
 
-    ReportWriter (const ReportWriter&) = delete;
-    ReportWriter& operator= (const ReportWriter&) = delete;
+    NodeHandle (const NodeHandle&) = delete;
+    NodeHandle& operator= (const NodeHandle&) = delete;
 };
