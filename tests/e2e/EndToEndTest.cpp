@@ -121,9 +121,10 @@ namespace
         };
 
         // A desktop's window manager gives a new window the keyboard; the test's bare X server
-        // leaves it where the pointer happens to be.
+        // leaves it where the pointer happens to be. The first key after that is now and then
+        // lost on the bare server: a lone Shift, which changes nothing, goes first.
         Updater::run ({ "xdotool", "windowfocus", "--sync", updater.window() });
-        juce::Thread::sleep (settleMs);
+        press ("shift");
 
         // OK has the focus at the start; Shift+Tab goes back over Cancel to the language list,
         // whose arrow keys change the language, the window's title with it.
