@@ -16,8 +16,9 @@
 
     Where there is no session bus at all (a build machine), the bridge does nothing; where
     nobody has switched accessibility on, it finds that out on a thread of its own at start and
-    stays idle: no connection, no timer, no descriptor in the message loop. Everything else happens on the message thread; the bus's
-    descriptor is watched by the message loop and nothing waits for the bus there.
+    stays idle: no connection, no timer, no descriptor in the message loop. Everything else
+    happens on the message thread; the bus's descriptor is watched by the message loop and
+    nothing waits for the bus there.
 */
 class AtspiBridge : private juce::Timer
 {

@@ -92,7 +92,7 @@ void Application::systemRequestedQuit()
     // a firmware: the quit waits until the worker has finished or failed.
     auto* content = mainComponent();
 
-    if (content != nullptr && content->isWritingFirmware())
+    if (content != nullptr && content->mustFinishWritingBeforeQuit())
     {
         m_pendingQuit = PendingQuit::afterWriting;
         startTimer (quitRetryMs);
@@ -112,7 +112,7 @@ void Application::timerCallback()
         return;
     }
 
-    if (content->isWritingFirmware())
+    if (content->mustFinishWritingBeforeQuit())
         return;
 
     // The user who asked to quit while the firmware went in still learns how the update ended:

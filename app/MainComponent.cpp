@@ -129,9 +129,9 @@ MainComponent::~MainComponent()
 }
 
 //==============================================================================
-bool MainComponent::isWritingFirmware() const noexcept
+bool MainComponent::mustFinishWritingBeforeQuit() const noexcept
 {
-    return isFirmwareGoingIn (m_status) && isThreadRunning();
+    return stoppingLeavesHalfWritten (m_status) && isThreadRunning();
 }
 
 void MainComponent::shutDownEngine()

@@ -66,7 +66,7 @@ public:
 
     /** True while firmware is being written into the controller (statuses 2 to 7), when
         stopping would leave it half written. */
-    bool isWritingFirmware() const noexcept;
+    bool mustFinishWritingBeforeQuit() const noexcept;
 
     /** Stops the worker and lets go of the controller, so that nothing runs on or calls into
         this component any more. Safe to call more than once. */

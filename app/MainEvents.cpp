@@ -155,7 +155,7 @@ void MainComponent::comboBoxChanged (juce::ComboBox* box)
 //==============================================================================
 void MainComponent::removalCallBack()
 {
-    if (! m_status.storeWhen (isUpdateUnderWay, ERR_REMOVED))
+    if (! m_status.storeWhen (removalEndsUpdate, ERR_REMOVED))
         return;
 
     // A worker asleep at the confirmation wakes to end on the removal by itself.

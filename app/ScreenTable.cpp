@@ -88,7 +88,7 @@ const Screen& Screen::forStatus (int status) noexcept
 {
     if (status == STS_IDLE)             return languageChoice;
     if (status == STS_CONFIRM)          return confirmation;
-    if (isWritingStatus (status))       return writing;
+    if (showsProgressBar (status))      return writing;
     if (status == STS_COMPLETE)         return completion;
     if (status == ERR_NOT_CONNECTED)    return notConnected;
     if (isFileRefusal (status))         return fileRefused;

@@ -55,27 +55,30 @@ constexpr bool showsRecoverySteps (int status) noexcept
     return status >= ERR_DEVICE_VERSION && status <= ERR_GENERAL && status != ERR_NOT_CONNECTED;
 }
 
-/** Blocks are being written: announced, sent, summed and verified. The progress bar shows. */
-constexpr bool isWritingStatus (int status) noexcept
+/** The writing screen with its progress bar: blocks are being announced, sent, summed and
+    verified. */
+constexpr bool showsProgressBar (int status) noexcept
 {
     return status >= STS_SET_ADDR && status <= STS_VERIFY;
 }
 
-/** The worker's step at this status exchanges reports with the controller. */
-constexpr bool stepExchanges (int status) noexcept
+/** The worker's step at this status exchanges reports with the controller, under the exchange
+    lock. */
+constexpr bool exchangesWithController (int status) noexcept
 {
     return status == STS_IDLE || (status >= STS_PREPARE && status <= STS_VERIFY);
 }
 
-/** The user has seen the versions and the controller is in update mode: a quit from here on
-    sends the reboot report first. */
-constexpr bool isUpdateUnderWay (int status) noexcept
+/** The controller is in update mode and has not taken the whole firmware yet, from the
+    confirmation to the last verify: a removal then ends the update on ERR_REMOVED. */
+constexpr bool removalEndsUpdate (int status) noexcept
 {
     return status >= STS_CONFIRM && status <= STS_VERIFY;
 }
 
-/** Firmware is going into the controller: from the user's confirmation to the finish report. */
-constexpr bool isFirmwareGoingIn (int status) noexcept
+/** Firmware is going into the controller, from the user's Start to the finish report: stopping
+    the worker now would leave the controller half written. */
+constexpr bool stoppingLeavesHalfWritten (int status) noexcept
 {
     return status >= STS_PREPARE && status <= STS_WRITTEN;
 }

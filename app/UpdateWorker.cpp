@@ -65,7 +65,7 @@ void MainComponent::run()
             status = m_status;
         }
 
-        if (stepExchanges (status))
+        if (exchangesWithController (status))
         {
             // Held for the whole step, so that the reboot exchange of the message thread never
             // interleaves with one of ours on the shared buffers and event.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 namespace
@@ -15,6 +16,42 @@ namespace
             EXPECT_FALSE (isErrorStatus (status)) << std::hex << status;
     }
 
+    /** Each status, and what it means, written out as the screens, the quit and the worker
+        expect it: S the progress bar shows, X the worker's step exchanges with the controller,
+        R a removal ends the update, H stopping leaves the controller half written, F a file
+        refusal, T the recovery steps. */
+    struct Meaning
+    {
+        int status;
+        const char* flags;
+    };
+
+    const Meaning meanings[] = {
+        { STS_IDLE, "X" },          { STS_CONFIRM, "R" },      { STS_PREPARE, "XRH" },
+        { STS_SET_ADDR, "SXRH" },   { STS_SEND_DATA, "SXRH" }, { STS_SEND_SUM, "SXRH" },
+        { STS_VERIFY, "SXRH" },     { STS_WRITTEN, "H" },      { STS_COMPLETE, "" },
+        { ERR_FILE_NOT_FOUND, "F" }, { ERR_FILE_CRC, "F" },    { ERR_DEVICE_VERSION, "T" },
+        { ERR_NOT_CONNECTED, "" },  { ERR_FILE_OPEN, "T" },    { ERR_REMOVED, "T" },
+        { ERR_GENERAL, "T" },       { 0xE06, "" },             { 0xE20, "T" },
+        { 9, "" },                  { -1, "" }
+    };
+
+    TEST (StatusCodes, MeanWhatTheScreensTheQuitAndTheWorkerExpect)
+    {
+        for (const auto& m : meanings)
+        {
+            const std::string flags (m.flags);
+            auto has = [&] (char flag) { return flags.find (flag) != std::string::npos; };
+
+            EXPECT_EQ (showsProgressBar (m.status), has ('S')) << std::hex << m.status;
+            EXPECT_EQ (exchangesWithController (m.status), has ('X')) << std::hex << m.status;
+            EXPECT_EQ (removalEndsUpdate (m.status), has ('R')) << std::hex << m.status;
+            EXPECT_EQ (stoppingLeavesHalfWritten (m.status), has ('H')) << std::hex << m.status;
+            EXPECT_EQ (isFileRefusal (m.status), has ('F')) << std::hex << m.status;
+            EXPECT_EQ (showsRecoverySteps (m.status), has ('T')) << std::hex << m.status;
+        }
+    }
+
     TEST (GuardedStatus, StoresStagesAndErrorsOverEachOtherButNeverOverARemoval)
     {
         UpdateStatus status;
@@ -24,7 +61,7 @@ namespace
         EXPECT_TRUE (status.store (STS_SEND_SUM));
         EXPECT_EQ (status, STS_SEND_SUM);
 
-        EXPECT_TRUE (status.storeWhen ([] (int s) { return s >= STS_CONFIRM && s <= STS_VERIFY; }, ERR_REMOVED));
+        EXPECT_TRUE (status.storeWhen (removalEndsUpdate, ERR_REMOVED));
         EXPECT_FALSE (status.store (STS_VERIFY));
         EXPECT_FALSE (status.store (ERR_TIMEOUT));
         EXPECT_EQ (status, ERR_REMOVED);
@@ -65,7 +102,7 @@ namespace
             {
                 while (! go) {}
 
-                for (int i = 0; i < 50 && ! status.storeWhen ([] (int s) { return s >= STS_CONFIRM && s <= STS_VERIFY; }, ERR_REMOVED); ++i)
+                for (int i = 0; i < 50 && ! status.storeWhen (removalEndsUpdate, ERR_REMOVED); ++i)
                     std::this_thread::yield();
             });
 
