@@ -1,6 +1,7 @@
 // The real program, started as a user starts it, with a faked controller and real input.
 
 #include "tests/e2e/UpdaterSteps.h"
+#include "tests/support/PollUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@ namespace
     using namespace UpdaterSteps;
 
     constexpr int quitAtChunk = 100;
+
+    // What the window shows is asked of the X server through xdotool: a tenth of a second apart.
+    constexpr int windowTimeoutMs = 10000, windowPollMs = 100;
 
     const juce::StringArray version105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "11" };
 
@@ -109,15 +113,15 @@ namespace
         // Each key is answered in its turn; on a loaded machine that may take a while.
         auto titleBecomes = [this] (const juce::String& title)
         {
-            return waitUntil ([&] { return updater.windowTitle() == title; });
+            return pollUntil ([&] { return updater.windowTitle() == title; }, windowTimeoutMs, windowPollMs);
         };
 
         auto listShows = [] (bool open)
         {
-            return waitUntil ([open]
+            return pollUntil ([open]
             {
                 return Updater::run ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim().isNotEmpty() == open;
-            });
+            }, windowTimeoutMs, windowPollMs);
         };
 
         // A desktop's window manager gives a new window the keyboard; the test's bare X server
@@ -131,7 +135,7 @@ namespace
         press ("shift+Tab");
         press ("shift+Tab");
         updater.pressKey ("Down");
-        ASSERT_TRUE (waitUntil ([&] { return updater.windowTitle() != english; })) << "Down on the list did not change the language";
+        ASSERT_TRUE (pollUntil ([&] { return updater.windowTitle() != english; }, windowTimeoutMs, windowPollMs)) << "Down on the list did not change the language";
         const auto second = updater.windowTitle();
         updater.pressKey ("Up");
         ASSERT_TRUE (titleBecomes (english));

@@ -32,21 +32,6 @@ namespace UpdaterSteps
         juce::Thread::sleep (settleMs);
     }
 
-    /** Asks every tenth of a second until done() holds; false if it did not within the time. */
-    inline bool waitUntil (const std::function<bool()>& done, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::Thread::sleep (100);
-        }
-
-        return true;
-    }
 
     inline void expectOrderlyExit (Updater& updater, int timeoutMs = 15000)
     {

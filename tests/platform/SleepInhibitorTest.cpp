@@ -210,7 +210,7 @@ namespace
 
         const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
         pid_t request = 0;
-        ASSERT_TRUE (PrivateSystemBus::waitUntil ([&] { return (request = threadNamed ("logind lock")) != 0; }, releaseTimeoutMs));
+        ASSERT_TRUE (pollUntil ([&] { return (request = threadNamed ("logind lock")) != 0; }, releaseTimeoutMs));
 
         for (int i = 0; i < 5; ++i)
         {

@@ -16,7 +16,7 @@ MockLogind::MockLogind()
     const juce::StringArray command { "/usr/bin/python3", "-m", "dbusmock", "--system", "--template", logindTemplate.getFullPathName() };
 
     running = bus.isRunning() && mock.start (command, 0)
-           && PrivateSystemBus::waitUntil ([] { return PrivateSystemBus::hasOwner (logind); }, startTimeoutMs);
+           && pollUntil ([] { return PrivateSystemBus::hasOwner (logind); }, startTimeoutMs);
 }
 
 MockLogind::~MockLogind()
@@ -58,7 +58,7 @@ bool MockLogind::waitUntilNoneHeld (int timeoutMs) const
 {
     std::string failure;
 
-    return PrivateSystemBus::waitUntil ([&]
+    return pollUntil ([&]
     {
         const auto listed = listInhibitors (failure);
         return listed && listed->empty();

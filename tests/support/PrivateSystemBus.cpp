@@ -19,7 +19,7 @@ PrivateSystemBus::PrivateSystemBus()
     const juce::StringArray command { "dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork",
                                       "--address=unix:path=" + socket };
 
-    running = daemon.start (command, 0) && waitUntil ([] { return hasOwner ("org.freedesktop.DBus"); }, startTimeoutMs);
+    running = daemon.start (command, 0) && pollUntil ([] { return hasOwner ("org.freedesktop.DBus"); }, startTimeoutMs);
 }
 
 PrivateSystemBus::~PrivateSystemBus()
@@ -62,19 +62,4 @@ bool PrivateSystemBus::hasOwner (const char* name)
 
     sd_bus_message_unref (reply);
     return r >= 0 && owned != 0;
-}
-
-bool PrivateSystemBus::waitUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::Thread::sleep (10);
-    }
-
-    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/PollUntil.h"
 #include "tests/support/ScopedEnvironmentVariable.h"
 
 #include <juce_core/juce_core.h>
@@ -38,8 +39,6 @@ public:
     /** Whether some client owns the name on the bus now. */
     static bool hasOwner (const char* name);
 
-    /** Runs done() every few milliseconds until it holds or the time is up; true if it held. */
-    static bool waitUntil (const std::function<bool()>& done, int timeoutMs);
 
 private:
     juce::File folder;
