@@ -139,6 +139,19 @@ stderr_names() { grep -q -- "$1" "$program_log"; }
 program_lock_listed() { systemd-inhibit --list --no-pager 2>/dev/null | grep -q ZIRIDU4VozediZedozor; }
 no_program_lock_listed() { ! program_lock_listed; }
 
+# A controller at the file's version, with a fault at a given request, plugged in; the program
+# started and taken through OK and Start, so that the firmware starts going in.
+start_writing_with()
+{
+    start_device --device-version 1.05 --fault "$1"
+    plug_in
+    wait_for 60 node_is_there && udevadm settle
+    check "the program's window shows" start_program
+    click "${ok_or_start[@]}"
+    wait_for 30 device_said "first version" && sleep 1
+    click "${ok_or_start[@]}"
+}
+
 # Places in the 404 × 126 window, and Close on the enlarged failure screen.
 ok_or_start=(334 96)
 close_or_cancel=(224 96)
@@ -227,13 +240,7 @@ say "  figures: program_update_s: $program_wall  lockstep_client_s: $lockstep_wa
 #------------------------------------------------------------------------------
 scenario_start "the controller unplugged while the firmware goes in"
 scenario_tag=unplugged
-start_device --device-version 1.05 --fault data:300:removal
-plug_in
-wait_for 60 node_is_there && udevadm settle
-check "the program's window shows" start_program
-click "${ok_or_start[@]}"
-wait_for 30 device_said "first version" && sleep 1
-click "${ok_or_start[@]}"
+start_writing_with data:300:removal
 check "the device left the bus in the middle of a block" wait_for 120 device_said "binding 1, .* unplugged"
 check "the removal screen shows" wait_for 10 failure_screen_shows
 screenshot removed
@@ -246,13 +253,7 @@ scenario_end
 #------------------------------------------------------------------------------
 scenario_start "the controller stops reading while the firmware goes in"
 scenario_tag=stalled
-start_device --device-version 1.05 --fault data:300:stops-reading
-plug_in
-wait_for 60 node_is_there && udevadm settle
-check "the program's window shows" start_program
-click "${ok_or_start[@]}"
-wait_for 30 device_said "first version" && sleep 1
-click "${ok_or_start[@]}"
+start_writing_with data:300:stops-reading
 wait_for 60 device_said "first data"
 stall_seen=$SECONDS
 check "the error screen shows once the program's own bound has run out" wait_for 40 failure_screen_shows
