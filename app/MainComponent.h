@@ -127,7 +127,7 @@ public:
     };
 
     /** Sets the worker's pauses; only before the worker starts. */
-    void setWorkerPauses (WorkerPauses pauses) noexcept { m_pauses = pauses; }
+    void setWorkerPauses (WorkerPauses pauses) noexcept { m_workerPauses = pauses; }
 
     /** How many cycles the worker has begun: a look at its pace from outside. */
     int cyclesRun() const noexcept { return m_cyclesRun; }
@@ -281,11 +281,11 @@ private:
 
     unsigned char m_answer[REPORT_SIZE] {}; ///< the worker's copy of the answer it waited for
     CheckedUpdateFile m_checkedFile;        ///< what the checks read; every block is read through it
-    WorkerPauses m_pauses;                  ///< set before the worker starts
+    WorkerPauses m_workerPauses;                  ///< set before the worker starts
     std::atomic<int> m_cyclesRun { 0 };     ///< counted by the worker, read by anyone
 
     // The worker's own position in the update; touched by the worker thread only.
-    int m_pause = m_pauses.cycleMs;
+    int m_cyclePauseMs = m_workerPauses.cycleMs; ///< the wait before the next cycle: the poll pace while a block is checked
     int m_updKind = 0;
     int m_readOffset = 0;
     juce::int64 m_alreadySentDataSize = 0;

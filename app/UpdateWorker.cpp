@@ -26,7 +26,7 @@ namespace
 void MainComponent::run()
 {
     const juce::ScopeGuard sayEnded { [this] { m_workerEnded.signal(); } };
-    m_pause = m_pauses.cycleMs;
+    m_cyclePauseMs = m_workerPauses.cycleMs;
 
     // What the last redraw request showed: a cycle that leaves the screen as it was asks for no
     // redraw.
@@ -49,7 +49,7 @@ void MainComponent::run()
             requestRedraw();
         }
 
-        wait (m_pause);
+        wait (m_cyclePauseMs);
         m_curArea = m_updKind;
 
         int status = m_status;
@@ -133,7 +133,7 @@ void MainComponent::awaitSleepLock (std::optional<SleepInhibitor>& inhibitor)
     // No firmware byte goes out before logind has answered, for as long as polkit may take to
     // start; a removal or a stop ends the wait, and so does a refusal, at once.
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds (m_pauses.sleepLockWaitMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds (m_workerPauses.sleepLockWaitMs);
 
     while (! inhibitor->hasAnswered() && m_status == STS_PREPARE && ! threadShouldExit())
     {
@@ -350,7 +350,7 @@ void MainComponent::sendBlockSum()
     const bool answered = SendDataAndWaitResponse();
 
     if (answered && answerIs (RSP_OK))
-        m_pause = m_pauses.pollMs;
+        m_cyclePauseMs = m_workerPauses.pollMs;
 
     if (answered && answerIs (RSP_ERROR) && m_answer[ANS_REASON] == REASON_2)
         m_status.store (ERR_DEV_REASON_2);
@@ -374,7 +374,7 @@ void MainComponent::pollBlock()
 
     if (answerIs (RSP_DONE))
     {
-        m_pause = m_pauses.cycleMs;
+        m_cyclePauseMs = m_workerPauses.cycleMs;
 
         if (m_readOffset + BLOCK_SIZE < area.size)
         {

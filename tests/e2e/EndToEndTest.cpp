@@ -200,7 +200,9 @@ namespace
         EXPECT_EQ (prepare->report[0], 0xF2);
     }
 
-    TEST_F (EndToEnd, NoControllerShowsE21AndCloseQuits)
+    // Which error screen shows, with its identifier, is read by the screen and screen-reader
+    // suites; here the real program's path to it, and out.
+    TEST_F (EndToEnd, WithoutAControllerOkLeadsToAnErrorScreenWhoseCloseQuits)
     {
         updater.placeUpdateFile (version105);
         startUpdater();
@@ -237,7 +239,7 @@ namespace
         EXPECT_EQ (testbed.controller().count (Request::finish), 0);
     }
 
-    TEST_F (EndToEnd, MissingUpdateFileShowsE01)
+    TEST_F (EndToEnd, WithoutTheUpdateFileNoVersionIsAskedAndCloseQuitsWithoutAReboot)
     {
         testbed.plugIn();
         startUpdater();
