@@ -1,14 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder (default: build). Extra arguments go to CMake's
-# configure step, for example -DKPX_SANITIZE=thread. The prefix is /usr, as the README's install
-# commands configure it, so that the package the tests build is the one users build.
+# Configures and builds one of the builds that CMakePresets.json names (default: plain, into
+# build/): plain, asan, tsan or fuzz. Each build folder has programs.sh, the paths of its programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dir=${1:-build}
-shift || true
+preset=${1:-plain}
 
-if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr "$@"
-fi
-cmake --build "$dir"
+cmake --preset "$preset" > /dev/null
+cmake --build --preset "$preset"

@@ -23,10 +23,8 @@ done
 scripts/setup.sh
 
 # Only the fuzz targets: the suites are built and run by the test command.
-if [ ! -f build-fuzz/build.ninja ]; then
-    cmake -S . -B build-fuzz -G Ninja -DKPX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-fi
-cmake --build build-fuzz --target "${targets[@]/%/_fuzz}"
+scripts/build.sh fuzz
+. build-fuzz/programs.sh
 
 root=$PWD
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
@@ -40,8 +38,8 @@ for t in "${targets[@]}"; do
     inputs=("$root/build-fuzz/corpus/$t" "$root/tests/fuzz/corpus/$t")
     [ -d "tests/fuzz/regressions/$t" ] && inputs+=("$root/tests/fuzz/regressions/$t")
 
-    # JUCE puts each program into a folder of its own, named by the build type.
-    program=$(find build-fuzz/tests/fuzz -type f -name "${t}_fuzz" -perm -u+x | head -n 1)
+    program_of_target=${t}_fuzz
+    program=${!program_of_target}
 
     # A worker run may take seconds when its input leads it through a whole block; 60 s is a hang.
     # The whole log goes to the file; the progress lines and any fault to the terminal.

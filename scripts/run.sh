@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh build
-exec build/app/ZIRIDU4VozediZedozor_artefacts/*/ZIRIDU4VozediZedozor
+scripts/build.sh
+. build/programs.sh
+exec "$ZIRIDU4VozediZedozor"

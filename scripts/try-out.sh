@@ -9,13 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh build
-
-app=$(echo build/app/ZIRIDU4VozediZedozor_artefacts/*/ZIRIDU4VozediZedozor)
-maker=$(echo build/tools/make-update-file_artefacts/*/make-update-file)
+scripts/build.sh
+. build/programs.sh
 
 mkdir -p build/try-out
-cp "$app" build/try-out/
-"$maker" build/try-out/kpxtlk4__v105.bin --version-text 1.05 --version-word 0x01050000
+cp "$ZIRIDU4VozediZedozor" build/try-out/
+"$make_update_file" build/try-out/kpxtlk4__v105.bin --version-text 1.05 --version-word 0x01050000
 
-exec umockdev-wrapper build/tools/simulator/simulate-controller build/try-out/ZIRIDU4VozediZedozor
+exec umockdev-wrapper "$simulate_controller" build/try-out/ZIRIDU4VozediZedozor

@@ -35,11 +35,12 @@ cp "$work"/package/kpx-tlk4-updater_*.deb "$work"/package/kpx-tlk4-updater-*.tar
 image=$("$here/build-image.sh" "$payload"/kpx-tlk4-updater_*.deb)
 echo "system test: guest image $image: $(cat "$image/ready")"
 
-cp "$build/tools/simulator/gadget-controller" "$build/tests/system/lockstep-client" "$payload/"
+. "$build/programs.sh"
+cp "$gadget_controller" "$lockstep_client" "$payload/"
 cp "$here/scenarios.sh" "$here/session.sh" "$payload/"
 echo 'exec bash ./scenarios.sh' > "$payload/run.sh"
 [ "${KPX_SYSTEM_FIGURES:-0}" = 1 ] && touch "$payload/more-figures"
-"$build"/tools/make-update-file_artefacts/*/make-update-file "$payload/kpxtlk4__v105.bin" --version-text 1.05 --version-word 0x01050000 --seed 11 > /dev/null
+"$make_update_file" "$payload/kpxtlk4__v105.bin" --version-text 1.05 --version-word 0x01050000 --seed 11 > /dev/null
 
 echo "system test: booting the guest (QEMU, TCG, 2 CPUs; about 10 minutes, its console in $work/serial.log)"
 boot_start=$SECONDS
