@@ -17,8 +17,15 @@ namespace
         if (loader == nullptr || loader->m_langId < LANG_EN || loader->m_langId >= LANG_MAX)
             return "en";
 
-        const auto code = plangList[loader->m_langId];
-        return code == "zh-Hans" ? "zh_CN" : code == "zh-Hant" ? "zh_TW" : code;
+        const juce::String code = plangList[loader->m_langId];
+
+        if (code == "zh-Hans")
+            return "zh_CN";
+
+        if (code == "zh-Hant")
+            return "zh_TW";
+
+        return code;
     }
 
     // Long enough to read "update complete" on the screen, or to hear a screen reader say it.

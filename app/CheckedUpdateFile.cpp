@@ -91,7 +91,7 @@ int CheckedUpdateFile::load (const juce::File& file, juce::int64 expectedSize, j
     if (! opened.isOpen())
         return opened.openError == ENOENT ? ERR_FILE_NOT_FOUND : ERR_FILE_LOAD;
 
-    struct stat st {};
+    struct stat st = {};
 
     if (! opened.status (st) || ! S_ISREG (st.st_mode))
         return ERR_FILE_LOAD;
@@ -130,7 +130,7 @@ bool CheckedUpdateFile::readBlock (juce::int64 offset, unsigned char* block, siz
 
     // Opened anew for every block: a file deleted since the checks gives no block.
     const OpenFile opened (m_path);
-    struct stat st {};
+    struct stat st = {};
 
     if (! opened.isOpen() || ! opened.status (st))
         return false;

@@ -79,7 +79,7 @@ namespace UpdateFileFormat
         }
 
         /** 16 bytes as a polynomial of degree below 128, the first byte highest. */
-        __attribute__ ((target ("pclmul,ssse3")))
+        [[gnu::target ("pclmul,ssse3")]]
         __m128i loadPolynomial (const unsigned char* bytes) noexcept
         {
             const auto highFirst = _mm_set_epi8 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -88,7 +88,7 @@ namespace UpdateFileFormat
 
         /** A polynomial times x^n, congruent modulo the CRC's polynomial and below 128 bits,
             with k holding x^(n + 64) and x^n modulo that polynomial. */
-        __attribute__ ((target ("pclmul,ssse3")))
+        [[gnu::target ("pclmul,ssse3")]]
         __m128i foldAhead (__m128i p, __m128i k) noexcept
         {
             return _mm_xor_si128 (_mm_clmulepi64_si128 (p, k, 0x11), _mm_clmulepi64_si128 (p, k, 0x00));
@@ -97,7 +97,7 @@ namespace UpdateFileFormat
         /** The CRC of the first 64 * chunks bytes (chunks >= 1), by carry-less multiplication:
             four 16-byte lanes, each folded 64 bytes ahead a step, then folded into one lane,
             whose 16 bytes have the CRC of the whole. */
-        __attribute__ ((target ("pclmul,ssse3")))
+        [[gnu::target ("pclmul,ssse3")]]
         unsigned int crc16ByFolding (const unsigned char* data, long chunks) noexcept
         {
             const auto ahead64 = _mm_set_epi64x (xPowerModPolynomial (576), xPowerModPolynomial (512));

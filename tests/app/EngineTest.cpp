@@ -296,7 +296,7 @@ namespace
         { "overwritten in place, its time kept", [] (const juce::File& checked, const juce::File& other)
           {
               // As cp -p does: only the bytes tell this file from the one checked.
-              struct stat before {};
+              struct stat before = {};
               ::stat (checked.getFullPathName().toRawUTF8(), &before);
               overwriteInPlace (checked, other);
               const timespec times[2] = { before.st_atim, before.st_mtim };

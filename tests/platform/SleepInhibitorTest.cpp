@@ -189,7 +189,7 @@ namespace
         explicit ScopedSignalHandler (int signalNumber)
             : number (signalNumber)
         {
-            struct sigaction action {};
+            struct sigaction action = {};
             action.sa_handler = [] (int) {};
             action.sa_flags = SA_RESTART;
             sigemptyset (&action.sa_mask);
@@ -200,7 +200,7 @@ namespace
 
     private:
         const int number;
-        struct sigaction previous {};
+        struct sigaction previous = {};
     };
 
     TEST_F (SleepInhibitorOnLogind, SignalsWhileWaitingForLogindDoNotEndTheRequest)
