@@ -41,6 +41,13 @@ namespace
 
     auto noData() { return [] (sd_bus_message* m) { sd_bus_message_append (m, "v", "i", 0); }; }
     auto textData (const juce::String& s) { return [s] (sd_bus_message* m) { sd_bus_message_append (m, "v", "s", s.toRawUTF8()); }; }
+    auto numberData (double v) { return [v] (sd_bus_message* m) { sd_bus_message_append (m, "v", "d", v); }; }
+
+    /** An object of the program's, as the bus names it: its owner's name and its path. */
+    auto objectData (const std::string& busName, const std::string& path)
+    {
+        return [busName, path] (sd_bus_message* m) { sd_bus_message_append (m, "v", "(so)", busName.c_str(), path.c_str()); };
+    }
 }
 
 atspi::Changes::Seen atspi::Changes::look (const Node& node)
@@ -96,13 +103,11 @@ void atspi::Changes::announce (sd_bus* bus)
 
         for (size_t i = 0; i < old.children.size(); ++i)
             if (std::find (current.children.begin(), current.children.end(), old.children[i]) == current.children.end())
-                signal (bus, path, "Object", "ChildrenChanged", "remove", (int) i, 0, [&] (sd_bus_message* m)
-                        { sd_bus_message_append (m, "v", "(so)", tree.busName().c_str(), old.children[i].c_str()); });
+                signal (bus, path, "Object", "ChildrenChanged", "remove", (int) i, 0, objectData (tree.busName(), old.children[i]));
 
         for (size_t i = 0; i < current.children.size(); ++i)
             if (std::find (old.children.begin(), old.children.end(), current.children[i]) == old.children.end())
-                signal (bus, path, "Object", "ChildrenChanged", "add", (int) i, 0, [&] (sd_bus_message* m)
-                        { sd_bus_message_append (m, "v", "(so)", tree.busName().c_str(), current.children[i].c_str()); });
+                signal (bus, path, "Object", "ChildrenChanged", "add", (int) i, 0, objectData (tree.busName(), current.children[i]));
 
         if (current.name != old.name)
             signal (bus, path, "Object", "PropertyChange", "accessible-name", 0, 0, textData (current.name));
@@ -114,8 +119,7 @@ void atspi::Changes::announce (sd_bus* bus)
         }
 
         if (current.value != old.value)
-            signal (bus, path, "Object", "PropertyChange", "accessible-value", 0, 0, [v = current.value] (sd_bus_message* m)
-                    { sd_bus_message_append (m, "v", "d", v); });
+            signal (bus, path, "Object", "PropertyChange", "accessible-value", 0, 0, numberData (current.value));
 
         for (const auto& [state, stateName] : followedStates)
         {

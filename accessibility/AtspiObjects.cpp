@@ -509,8 +509,10 @@ int atspi::Objects::answerComponent (sd_bus_message* call, const Node& node, con
     }
 
     if (is (member, "GetLayer"))
-        return sd_bus_reply_method_return (call, "u", (std::uint32_t) (node.handler != nullptr && node.handler->getComponent().isOnDesktop()
-                                                                           ? ATSPI_LAYER_WINDOW : ATSPI_LAYER_WIDGET));
+    {
+        const bool isWindow = node.handler != nullptr && node.handler->getComponent().isOnDesktop();
+        return sd_bus_reply_method_return (call, "u", (std::uint32_t) (isWindow ? ATSPI_LAYER_WINDOW : ATSPI_LAYER_WIDGET));
+    }
 
     if (is (member, "GetMDIZOrder"))
         return sd_bus_reply_method_return (call, "n", (int16_t) 0);

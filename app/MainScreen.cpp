@@ -35,8 +35,15 @@ namespace
 //==============================================================================
 MainComponent::ScreenKey MainComponent::currentScreenKey() const
 {
-    ScreenKey key { m_status.load(), loader().m_langId, getWidth(), getHeight(), m_updFileState.load(),
-                    m_curArea.load(), m_area0Selected.load(), getParentComponent() != nullptr, {}, {} };
+    ScreenKey key {};
+    key.status = m_status.load();
+    key.langId = loader().m_langId;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.updFileState = m_updFileState.load();
+    key.curArea = m_curArea.load();
+    key.area0Selected = m_area0Selected.load();
+    key.inWindow = getParentComponent() != nullptr;
 
     // The worker has finished writing the versions once it has stored the confirmation status.
     if (key.status == STS_CONFIRM)

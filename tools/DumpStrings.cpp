@@ -11,7 +11,7 @@ namespace
     /** The tables beside the texts: typeface names and the language list's own names. */
     const StrRes::NamedTable tablesBesideTheTexts[] = {
         { "DEFAULT_FONT_WIN", StrRes::DEFAULT_FONT_WIN }, { "DEFAULT_FONT_MAC", StrRes::DEFAULT_FONT_MAC },
-        { "LANGUAGE_SELECTION", StrRes::LANGUAGE_SELECTION }
+        { "LANGUAGE_SELECTION", StrRes::LANGUAGE_SELECTION },
     };
 
     void print (const StrRes::NamedTable& table)

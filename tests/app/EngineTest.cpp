@@ -227,13 +227,16 @@ namespace
         EXPECT_NE (component->m_updFileState, 8);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Identifiers, RefusedUpdateFile, testing::Values (
-        FileCase { "no file", nullptr, ERR_FILE_NOT_FOUND },
-        FileCase { "one byte short", "short", ERR_FILE_SIZE },
-        FileCase { "one byte long", "long", ERR_FILE_SIZE },
-        FileCase { "broken CRC", "crc", ERR_FILE_CRC },
-        FileCase { "version word out of range", "version-word", ERR_FILE_VERSION },
-        FileCase { "version text with a comma", "version-text", ERR_FILE_VERSION }));
+    const FileCase refusedFiles[] {
+        { "no file", nullptr, ERR_FILE_NOT_FOUND },
+        { "one byte short", "short", ERR_FILE_SIZE },
+        { "one byte long", "long", ERR_FILE_SIZE },
+        { "broken CRC", "crc", ERR_FILE_CRC },
+        { "version word out of range", "version-word", ERR_FILE_VERSION },
+        { "version text with a comma", "version-text", ERR_FILE_VERSION },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Identifiers, RefusedUpdateFile, testing::ValuesIn (refusedFiles));
 
     TEST_F (Engine, OnlyNamesOfTheRightLengthAndPrefixAreTaken)
     {
@@ -379,10 +382,13 @@ namespace
         EXPECT_EQ (controller().count (Request::prepare), 0);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Answers, DeviceVersion, testing::Values (
-        DeviceCase { "word byte 5 above 0x31", deviceWith (0x00000032), ERR_DEVICE_VERSION },
-        DeviceCase { "bad text, versions differ", deviceWith (0x01000000, "1.0a"), ERR_DEVICE_VERSION },
-        DeviceCase { "bad text, versions equal", deviceWith (0x01050000, "10.5"), ERR_DEVICE_VERSION }));
+    const DeviceCase deviceVersionAnswers[] {
+        { "word byte 5 above 0x31", deviceWith (0x00000032), ERR_DEVICE_VERSION },
+        { "bad text, versions differ", deviceWith (0x01000000, "1.0a"), ERR_DEVICE_VERSION },
+        { "bad text, versions equal", deviceWith (0x01050000, "10.5"), ERR_DEVICE_VERSION },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Answers, DeviceVersion, testing::ValuesIn (deviceVersionAnswers));
 
     //==============================================================================
     struct FaultCase
@@ -408,29 +414,32 @@ namespace
         EXPECT_EQ (controller().sumMismatches(), 0);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Answers, DeviceFault, testing::Values (
-        FaultCase { "mode refused, reason 1", { Request::mode, 1, FaultKind::errorAnswer, 1 }, ERR_DEV_REASON_1 },
-        FaultCase { "mode refused, reason 2", { Request::mode, 1, FaultKind::errorAnswer, 2 }, ERR_DEV_REASON_2 },
-        FaultCase { "mode refused, reason 3", { Request::mode, 1, FaultKind::errorAnswer, 3 }, ERR_DEV_REASON_3 },
-        FaultCase { "mode refused, reason 4", { Request::mode, 1, FaultKind::errorAnswer, 4 }, ERR_DEV_REASON_4 },
-        FaultCase { "mode refused, reason 5", { Request::mode, 1, FaultKind::errorAnswer, 5 }, ERR_GENERAL },
-        FaultCase { "mode refused, unknown reason", { Request::mode, 1, FaultKind::errorAnswer, 9 }, ERR_GENERAL },
-        FaultCase { "version refused", { Request::version, 1, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
-        FaultCase { "prepare refused", { Request::prepare, 1, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
-        FaultCase { "address refused", { Request::address, 2, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
-        FaultCase { "a chunk refused", { Request::data, 100, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
-        FaultCase { "a last chunk refused", { Request::lastChunk, 1, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
-        FaultCase { "a chunk refused with reason 5", { Request::data, 7, FaultKind::errorAnswer, 5 }, ERR_GENERAL },
-        FaultCase { "a chunk answered by another target", { Request::data, 3, FaultKind::wrongEcho }, ERR_GENERAL },
-        FaultCase { "prepare answered by another target", { Request::prepare, 1, FaultKind::wrongEcho }, ERR_GENERAL },
-        FaultCase { "address answered by another target", { Request::address, 2, FaultKind::wrongEcho }, ERR_GENERAL },
-        FaultCase { "sum answered by another target", { Request::sum, 1, FaultKind::wrongEcho }, ERR_GENERAL },
-        FaultCase { "verify answered by another target", { Request::verify, 3, FaultKind::wrongEcho }, ERR_GENERAL },
-        FaultCase { "sum refused, reason 2", { Request::sum, 1, FaultKind::errorAnswer, 2 }, ERR_DEV_REASON_2 },
-        FaultCase { "sum refused, reason 1", { Request::sum, 1, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
-        FaultCase { "verify refused, reason 3", { Request::verify, 1, FaultKind::errorAnswer, 3 }, ERR_DEV_REASON_3 },
-        FaultCase { "verify refused, reason 4", { Request::verify, 2, FaultKind::errorAnswer, 4 }, ERR_DEV_REASON_4 },
-        FaultCase { "verify refused, reason 2", { Request::verify, 1, FaultKind::errorAnswer, 2 }, ERR_GENERAL }));
+    const FaultCase faultAnswers[] {
+        { "mode refused, reason 1", { Request::mode, 1, FaultKind::errorAnswer, 1 }, ERR_DEV_REASON_1 },
+        { "mode refused, reason 2", { Request::mode, 1, FaultKind::errorAnswer, 2 }, ERR_DEV_REASON_2 },
+        { "mode refused, reason 3", { Request::mode, 1, FaultKind::errorAnswer, 3 }, ERR_DEV_REASON_3 },
+        { "mode refused, reason 4", { Request::mode, 1, FaultKind::errorAnswer, 4 }, ERR_DEV_REASON_4 },
+        { "mode refused, reason 5", { Request::mode, 1, FaultKind::errorAnswer, 5 }, ERR_GENERAL },
+        { "mode refused, unknown reason", { Request::mode, 1, FaultKind::errorAnswer, 9 }, ERR_GENERAL },
+        { "version refused", { Request::version, 1, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
+        { "prepare refused", { Request::prepare, 1, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
+        { "address refused", { Request::address, 2, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
+        { "a chunk refused", { Request::data, 100, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
+        { "a last chunk refused", { Request::lastChunk, 1, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
+        { "a chunk refused with reason 5", { Request::data, 7, FaultKind::errorAnswer, 5 }, ERR_GENERAL },
+        { "a chunk answered by another target", { Request::data, 3, FaultKind::wrongEcho }, ERR_GENERAL },
+        { "prepare answered by another target", { Request::prepare, 1, FaultKind::wrongEcho }, ERR_GENERAL },
+        { "address answered by another target", { Request::address, 2, FaultKind::wrongEcho }, ERR_GENERAL },
+        { "sum answered by another target", { Request::sum, 1, FaultKind::wrongEcho }, ERR_GENERAL },
+        { "verify answered by another target", { Request::verify, 3, FaultKind::wrongEcho }, ERR_GENERAL },
+        { "sum refused, reason 2", { Request::sum, 1, FaultKind::errorAnswer, 2 }, ERR_DEV_REASON_2 },
+        { "sum refused, reason 1", { Request::sum, 1, FaultKind::errorAnswer, 1 }, ERR_GENERAL },
+        { "verify refused, reason 3", { Request::verify, 1, FaultKind::errorAnswer, 3 }, ERR_DEV_REASON_3 },
+        { "verify refused, reason 4", { Request::verify, 2, FaultKind::errorAnswer, 4 }, ERR_DEV_REASON_4 },
+        { "verify refused, reason 2", { Request::verify, 1, FaultKind::errorAnswer, 2 }, ERR_GENERAL },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Answers, DeviceFault, testing::ValuesIn (faultAnswers));
 
     TEST_F (Engine, ARefusedChunkStillSendsTheRestOfTheBlockButNoSum)
     {
@@ -500,13 +509,16 @@ namespace
         EXPECT_EQ (component->getWidth(), 800);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Statuses, Removal, testing::Values (
-        RemovalCase { STS_CONFIRM, Request::mode },
-        RemovalCase { STS_PREPARE, Request::prepare },
-        RemovalCase { STS_SET_ADDR, Request::address },
-        RemovalCase { STS_SEND_DATA, Request::data },
-        RemovalCase { STS_SEND_SUM, Request::sum },
-        RemovalCase { STS_VERIFY, Request::verify }));
+    const RemovalCase removalStatuses[] {
+        { STS_CONFIRM, Request::mode },
+        { STS_PREPARE, Request::prepare },
+        { STS_SET_ADDR, Request::address },
+        { STS_SEND_DATA, Request::data },
+        { STS_SEND_SUM, Request::sum },
+        { STS_VERIFY, Request::verify },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Statuses, Removal, testing::ValuesIn (removalStatuses));
 
     TEST_F (Engine, ARemovalBeforeOkChangesNothingAndOkThenShowsE21)
     {
@@ -590,11 +602,14 @@ namespace
         EXPECT_EQ (controller().count (Request::finish), 0);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Statuses, StalledController, testing::Values (
-        StallCase { STS_SET_ADDR,  Request::verify,  1 },      // block 1 accepted; block 2 is announced
-        StallCase { STS_SEND_DATA, Request::address, 1 },
-        StallCase { STS_SEND_SUM,  Request::data,    2115 },
-        StallCase { STS_VERIFY,    Request::sum,     1 }));
+    const StallCase stalledStatuses[] {
+        { STS_SET_ADDR, Request::verify, 1 }, // block 1 accepted; block 2 is announced
+        { STS_SEND_DATA, Request::address, 1 },
+        { STS_SEND_SUM, Request::data, 2115 },
+        { STS_VERIFY, Request::sum, 1 },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Statuses, StalledController, testing::ValuesIn (stalledStatuses));
 
     //==============================================================================
     // On the confirmation screen the worker sleeps until Start, the controller's removal or a
@@ -651,8 +666,11 @@ namespace
         EXPECT_LT (juce::Time::getMillisecondCounter() - woken, stopLimitMs);
     }
 
-    INSTANTIATE_TEST_SUITE_P (WaysOn, Confirmation, testing::Values (
-        ConfirmationCase { "Start", WayOn::start },
-        ConfirmationCase { "removal", WayOn::removal },
-        ConfirmationCase { "stop", WayOn::stop }));
+    const ConfirmationCase waysOn[] {
+        { "Start", WayOn::start },
+        { "removal", WayOn::removal },
+        { "stop", WayOn::stop },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (WaysOn, Confirmation, testing::ValuesIn (waysOn));
 }

@@ -20,8 +20,8 @@ namespace
         std::memcpy (to.sun_path + 1, abstractName.data(), abstractName.size());
 
         const int fd = ::socket (AF_UNIX, SOCK_DGRAM, 0);
-        const bool sent = fd >= 0 && ::sendto (fd, bytes, length, 0, reinterpret_cast<sockaddr*> (&to),
-                                               (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + abstractName.size())) == (ssize_t) length;
+        const auto toLength = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + abstractName.size());
+        const bool sent = fd >= 0 && ::sendto (fd, bytes, length, 0, reinterpret_cast<sockaddr*> (&to), toLength) == (ssize_t) length;
         ::close (fd);
         return sent;
     }

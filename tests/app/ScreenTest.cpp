@@ -163,11 +163,14 @@ namespace
         EXPECT_EQ (component->getBounds().getWidth(), 404);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Identifiers, ErrorScreen, testing::Values (
-        ErrorCase { ERR_NOT_CONNECTED, "Your KPX-TLK4 is not connected.Error ID:0x0E21" },
-        ErrorCase { ERR_FILE_NOT_FOUND, "There is an error in the update file.Error ID:0x0E01" },
-        ErrorCase { ERR_FILE_LOAD, "There is an error in the update file.Error ID:0x0E02" },
-        ErrorCase { ERR_FILE_CRC, "There is an error in the update file.Error ID:0x0E05" }));
+    const ErrorCase identifiers[] {
+        { ERR_NOT_CONNECTED, "Your KPX-TLK4 is not connected.Error ID:0x0E21" },
+        { ERR_FILE_NOT_FOUND, "There is an error in the update file.Error ID:0x0E01" },
+        { ERR_FILE_LOAD, "There is an error in the update file.Error ID:0x0E02" },
+        { ERR_FILE_CRC, "There is an error in the update file.Error ID:0x0E05" },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Identifiers, ErrorScreen, testing::ValuesIn (identifiers));
 
     class FailureScreen : public ScreenDrawing, public testing::WithParamInterface<int> {};
 

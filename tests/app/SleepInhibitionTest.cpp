@@ -188,11 +188,14 @@ namespace
         EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
     }
 
-    INSTANTIATE_TEST_SUITE_P (Endings, UpdateEnding, testing::Values (
-        EndingCase { "completion", std::nullopt, false, STS_COMPLETE },
-        EndingCase { "verify refused", Fault { Request::verify, 1, FaultKind::errorAnswer, 3 }, false, ERR_DEV_REASON_3 },
-        EndingCase { "no answer", Fault { Request::data, 100, FaultKind::noAnswer }, false, ERR_TIMEOUT },
-        EndingCase { "controller removed", std::nullopt, true, ERR_REMOVED }));
+    const EndingCase endings[] {
+        { "completion", std::nullopt, false, STS_COMPLETE },
+        { "verify refused", Fault { Request::verify, 1, FaultKind::errorAnswer, 3 }, false, ERR_DEV_REASON_3 },
+        { "no answer", Fault { Request::data, 100, FaultKind::noAnswer }, false, ERR_TIMEOUT },
+        { "controller removed", std::nullopt, true, ERR_REMOVED },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Endings, UpdateEnding, testing::ValuesIn (endings));
 
     //==============================================================================
     class SleepInhibitionWithoutBus : public ShortUpdate

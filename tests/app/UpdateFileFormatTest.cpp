@@ -127,14 +127,17 @@ namespace
         EXPECT_EQ (versionWordInRange (GetParam().bytes), GetParam().inRange);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Bounds, VersionWord, testing::Values (
-        WordCase { { 0x20, 0x50, 0x12, 0x31 }, true },
-        WordCase { { 0x00, 0x00, 0x00, 0x00 }, true },
-        WordCase { { 0x21, 0x00, 0x00, 0x00 }, false },
-        WordCase { { 0x00, 0x51, 0x00, 0x00 }, false },
-        WordCase { { 0x00, 0x00, 0x13, 0x00 }, false },
-        WordCase { { 0x00, 0x00, 0x00, 0x32 }, false },
-        WordCase { { 0xFF, 0xFF, 0xFF, 0xFF }, false }));
+    const WordCase bounds[] {
+        { { 0x20, 0x50, 0x12, 0x31 }, true },
+        { { 0x00, 0x00, 0x00, 0x00 }, true },
+        { { 0x21, 0x00, 0x00, 0x00 }, false },
+        { { 0x00, 0x51, 0x00, 0x00 }, false },
+        { { 0x00, 0x00, 0x13, 0x00 }, false },
+        { { 0x00, 0x00, 0x00, 0x32 }, false },
+        { { 0xFF, 0xFF, 0xFF, 0xFF }, false },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Bounds, VersionWord, testing::ValuesIn (bounds));
 
     TEST (VersionWordValue, IsBigEndian)
     {
@@ -155,15 +158,18 @@ namespace
         EXPECT_EQ (isVersionText (versionText (GetParam().bytes)), GetParam().valid);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Forms, VersionText, testing::Values (
-        TextCase { { '1', '.', '0', '5' }, true },
-        TextCase { { '0', '.', '0', '0' }, true },
-        TextCase { { '1', ',', '0', '5' }, false },
-        TextCase { { '1', '.', '0', 'a' }, false },
-        TextCase { { '1', '0', '.', '5' }, false },
-        TextCase { { '1', '.', 0, '5' }, false },
-        TextCase { { 0, '1', '.', '0' }, false },
-        TextCase { { 0xFF, 0xFF, 0xFF, 0xFF }, false }));
+    const TextCase forms[] {
+        { { '1', '.', '0', '5' }, true },
+        { { '0', '.', '0', '0' }, true },
+        { { '1', ',', '0', '5' }, false },
+        { { '1', '.', '0', 'a' }, false },
+        { { '1', '0', '.', '5' }, false },
+        { { '1', '.', 0, '5' }, false },
+        { { 0, '1', '.', '0' }, false },
+        { { 0xFF, 0xFF, 0xFF, 0xFF }, false },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Forms, VersionText, testing::ValuesIn (forms));
 
     TEST (VersionTextValue, LeavesOutZeroBytesAndKeepsHighBytesAsCharacters)
     {

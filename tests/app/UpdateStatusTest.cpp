@@ -33,7 +33,7 @@ namespace
         { ERR_FILE_NOT_FOUND, "F" }, { ERR_FILE_CRC, "F" },    { ERR_DEVICE_VERSION, "T" },
         { ERR_NOT_CONNECTED, "" },  { ERR_FILE_OPEN, "T" },    { ERR_REMOVED, "T" },
         { ERR_GENERAL, "T" },       { 0xE06, "" },             { 0xE20, "T" },
-        { 9, "" },                  { -1, "" }
+        { 9, "" },                  { -1, "" },
     };
 
     TEST (StatusCodes, MeanWhatTheScreensTheQuitAndTheWorkerExpect)

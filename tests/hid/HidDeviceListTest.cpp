@@ -272,9 +272,12 @@ namespace
         CFRelease (dict);
     }
 
-    INSTANTIATE_TEST_SUITE_P (PagesAndUsages, MatchingDictionaryTest, testing::Values (
-        MatchingCase { 0, 0, false, false },
-        MatchingCase { 0, 5, false, false },
-        MatchingCase { 0xFF00, 0, true, false },
-        MatchingCase { 0xFF00, 1, true, true }));
+    const MatchingCase pagesAndUsages[] {
+        { 0, 0, false, false },
+        { 0, 5, false, false },
+        { 0xFF00, 0, true, false },
+        { 0xFF00, 1, true, true },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (PagesAndUsages, MatchingDictionaryTest, testing::ValuesIn (pagesAndUsages));
 }

@@ -49,15 +49,18 @@ namespace
         EXPECT_EQ (handler.matchings, 0) << "a device found at start is not announced";
     }
 
-    INSTANTIATE_TEST_SUITE_P (VendorsAndProducts, ProductAcceptanceTest, testing::Values (
-        ProductCase { 0x2B73, 0x4C, true },
-        ProductCase { 0x2B73, 0x52, true },
-        ProductCase { 0x2B73, 0x53, true },
-        ProductCase { 0x2B73, 0x54, true },
-        ProductCase { 0x2B73, std::nullopt, true },
-        ProductCase { 0x2B73, 0x55, false },
-        ProductCase { 0x1234, 0x4C, false },
-        ProductCase { std::nullopt, 0x4C, false }));
+    const ProductCase vendorsAndProducts[] {
+        { 0x2B73, 0x4C, true },
+        { 0x2B73, 0x52, true },
+        { 0x2B73, 0x53, true },
+        { 0x2B73, 0x54, true },
+        { 0x2B73, std::nullopt, true },
+        { 0x2B73, 0x55, false },
+        { 0x1234, 0x4C, false },
+        { std::nullopt, 0x4C, false },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (VendorsAndProducts, ProductAcceptanceTest, testing::ValuesIn (vendorsAndProducts));
 
     TEST_F (HidUtilTest, ArrivalAndRemovalReachTheHandlerOnceEach)
     {
@@ -127,12 +130,15 @@ namespace
         EXPECT_EQ (handler.inputs, c.passedOn ? 1 : 0);
     }
 
-    INSTANTIATE_TEST_SUITE_P (FirstBytesAndLengths, InputFilterTest, testing::Values (
-        InputCase { 0xF0, 64, true, 64 },
-        InputCase { 0x7F, 64, false, 64 },
-        InputCase { 0xEF, 64, false, 64 },
-        InputCase { 0xF5, 10, true, 10 },
-        InputCase { 0xFF, 100, true, 64 }));
+    const InputCase firstBytesAndLengths[] {
+        { 0xF0, 64, true, 64 },
+        { 0x7F, 64, false, 64 },
+        { 0xEF, 64, false, 64 },
+        { 0xF5, 10, true, 10 },
+        { 0xFF, 100, true, 64 },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (FirstBytesAndLengths, InputFilterTest, testing::ValuesIn (firstBytesAndLengths));
 
     TEST_F (HidUtilTest, InputCopiesAtMostTheAskedLengthAndRefusesWithoutBufferOrDevice)
     {
@@ -176,12 +182,15 @@ namespace
         EXPECT_EQ (util.deviceVersion(), GetParam().decimal);
     }
 
-    INSTANTIATE_TEST_SUITE_P (VersionWords, DeviceVersionTest, testing::Values (
-        VersionCase { 0x0102, 102 },
-        VersionCase { 0x00A0, 100 },
-        VersionCase { 0x0123, 123 },
-        VersionCase { 0x1000, 1000 },
-        VersionCase { 0xA000, 10000 }));
+    const VersionCase versionWords[] {
+        { 0x0102, 102 },
+        { 0x00A0, 100 },
+        { 0x0123, 123 },
+        { 0x1000, 1000 },
+        { 0xA000, 10000 },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (VersionWords, DeviceVersionTest, testing::ValuesIn (versionWords));
 
     //==============================================================================
     TEST_F (HidUtilTest, OutputGoesOutAsReportZeroAndThenTheBytes)

@@ -42,11 +42,14 @@ namespace
         EXPECT_EQ (usbLocationId (GetParam().bus, GetParam().ports), GetParam().location);
     }
 
-    INSTANTIATE_TEST_SUITE_P (BusesAndPortPaths, LocationTest, testing::Values (
-        LocationCase { 1, "4", 0x01400000 },
-        LocationCase { 3, "1.4.2", 0x03142000 },
-        LocationCase { 2, "1.2.3.4.5.6", 0x02123456 },
-        LocationCase { 0x80, "1", 0x80100000 }));
+    const LocationCase busesAndPortPaths[] {
+        { 1, "4", 0x01400000 },
+        { 3, "1.4.2", 0x03142000 },
+        { 2, "1.2.3.4.5.6", 0x02123456 },
+        { 0x80, "1", 0x80100000 },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (BusesAndPortPaths, LocationTest, testing::ValuesIn (busesAndPortPaths));
 
     /** What the layer's callbacks saw, and on which thread. */
     struct Seen
@@ -498,6 +501,9 @@ TEST_P (AccessNeverGiven, IsSaidOnceWhenTheTriesRunOutAndNothingIsTaken)
     EXPECT_EQ (IOHIDManagerCopyDevices (manager), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P (Plugs, AccessNeverGiven, testing::Values (
-    AccessCase { "plugged in", "hidraw7", false, 1 },
-    AccessCase { "plugged in and out again", "hidraw8", true, 0 }));
+const AccessCase plugs[] {
+    { "plugged in", "hidraw7", false, 1 },
+    { "plugged in and out again", "hidraw8", true, 0 },
+};
+
+INSTANTIATE_TEST_SUITE_P (Plugs, AccessNeverGiven, testing::ValuesIn (plugs));

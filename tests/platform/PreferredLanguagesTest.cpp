@@ -74,42 +74,48 @@ namespace
         CFRelease (in);
     }
 
-    INSTANTIATE_TEST_SUITE_P (PosixNames, CanonicalLocale, testing::Values (
-        CanonicalCase { "pt_BR.UTF-8", "pt_BR" },
-        CanonicalCase { "sr_RS@latin", "sr_RS" },
-        CanonicalCase { "de_DE.ISO-8859-15@euro", "de_DE" },
-        CanonicalCase { "zh_CN.GB18030", "zh-Hans_CN" },
-        CanonicalCase { "zh_SG", "zh-Hans_SG" },
-        CanonicalCase { "zh_TW.UTF-8", "zh-Hant_TW" },
-        CanonicalCase { "zh_HK", "zh-Hant_HK" },
-        CanonicalCase { "zh_MO", "zh-Hant_MO" },
-        CanonicalCase { "zh", "zh" },
-        CanonicalCase { "ja", "ja" },
-        CanonicalCase { "C", nullptr },
-        CanonicalCase { "C.UTF-8", nullptr },
-        CanonicalCase { "POSIX", nullptr },
-        CanonicalCase { "", nullptr }));
+    const CanonicalCase posixNames[] {
+        { "pt_BR.UTF-8", "pt_BR" },
+        { "sr_RS@latin", "sr_RS" },
+        { "de_DE.ISO-8859-15@euro", "de_DE" },
+        { "zh_CN.GB18030", "zh-Hans_CN" },
+        { "zh_SG", "zh-Hans_SG" },
+        { "zh_TW.UTF-8", "zh-Hant_TW" },
+        { "zh_HK", "zh-Hant_HK" },
+        { "zh_MO", "zh-Hant_MO" },
+        { "zh", "zh" },
+        { "ja", "ja" },
+        { "C", nullptr },
+        { "C.UTF-8", nullptr },
+        { "POSIX", nullptr },
+        { "", nullptr },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (PosixNames, CanonicalLocale, testing::ValuesIn (posixNames));
 
     // As users write them in LANGUAGE: hyphens, any letter case, scripts by name.
-    INSTANTIATE_TEST_SUITE_P (UserSpellings, CanonicalLocale, testing::Values (
-        CanonicalCase { "zh-TW", "zh-Hant_TW" },
-        CanonicalCase { "zh_tw", "zh-Hant_TW" },
-        CanonicalCase { "zh-hk", "zh-Hant_HK" },
-        CanonicalCase { "zh-Hant", "zh-Hant" },
-        CanonicalCase { "zh-hant", "zh-Hant" },
-        CanonicalCase { "zh-Hant-TW", "zh-Hant_TW" },
-        CanonicalCase { "zh-CN", "zh-Hans_CN" },
-        CanonicalCase { "zh_cn", "zh-Hans_CN" },
-        CanonicalCase { "zh-Hans", "zh-Hans" },
-        CanonicalCase { "zh-Hans-HK", "zh-Hans_HK" },
-        CanonicalCase { "pt-BR", "pt_BR" },
-        CanonicalCase { "pt_br", "pt_BR" },
-        CanonicalCase { "PT-br.UTF-8", "pt_BR" },
-        CanonicalCase { "sr-Latn-RS", "sr-Latn_RS" },
-        CanonicalCase { "es-419", "es_419" },
-        CanonicalCase { "de-DE-1996", "de_DE_1996" },
-        CanonicalCase { "-TW", nullptr },
-        CanonicalCase { "_", nullptr }));
+    const CanonicalCase userSpellings[] {
+        { "zh-TW", "zh-Hant_TW" },
+        { "zh_tw", "zh-Hant_TW" },
+        { "zh-hk", "zh-Hant_HK" },
+        { "zh-Hant", "zh-Hant" },
+        { "zh-hant", "zh-Hant" },
+        { "zh-Hant-TW", "zh-Hant_TW" },
+        { "zh-CN", "zh-Hans_CN" },
+        { "zh_cn", "zh-Hans_CN" },
+        { "zh-Hans", "zh-Hans" },
+        { "zh-Hans-HK", "zh-Hans_HK" },
+        { "pt-BR", "pt_BR" },
+        { "pt_br", "pt_BR" },
+        { "PT-br.UTF-8", "pt_BR" },
+        { "sr-Latn-RS", "sr-Latn_RS" },
+        { "es-419", "es_419" },
+        { "de-DE-1996", "de_DE_1996" },
+        { "-TW", nullptr },
+        { "_", nullptr },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (UserSpellings, CanonicalLocale, testing::ValuesIn (userSpellings));
 
     TEST (CStringConversion, RefusesWhatDoesNotFitOrIsNotAscii)
     {

@@ -312,8 +312,11 @@ namespace
         EXPECT_NE (said.find ("the update goes on"), std::string::npos) << said;
     }
 
-    INSTANTIATE_TEST_SUITE_P (Peers, SleepInhibitorWithoutLogind, testing::Values (
-        UnavailableCase { "nothing at the bus address", Peer::nothing, true, "connect to the system bus: No such file or directory" },
-        UnavailableCase { "a bus without logind", Peer::busAlone, true, "Inhibit: " },
-        UnavailableCase { "a bus that never answers", Peer::silentSocket, false, "no answer from logind yet" }));
+    const UnavailableCase peers[] {
+        { "nothing at the bus address", Peer::nothing, true, "connect to the system bus: No such file or directory" },
+        { "a bus without logind", Peer::busAlone, true, "Inhibit: " },
+        { "a bus that never answers", Peer::silentSocket, false, "no answer from logind yet" },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Peers, SleepInhibitorWithoutLogind, testing::ValuesIn (peers));
 }

@@ -106,12 +106,15 @@ namespace
         EXPECT_EQ (isVersionText (versionText (bytesOf (file) + versionTextOffset)), c.textValid);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Kinds, DamagedUpdateFile, testing::Values (
-        DamageCase { "short", fileSize - 1, false, true, true },
-        DamageCase { "long", fileSize + 1, true, true, true },
-        DamageCase { "crc", fileSize, false, true, true },
-        DamageCase { "version-word", fileSize, true, false, true },
-        DamageCase { "version-text", fileSize, true, true, false }));
+    const DamageCase kinds[] {
+        { "short", fileSize - 1, false, true, true },
+        { "long", fileSize + 1, true, true, true },
+        { "crc", fileSize, false, true, true },
+        { "version-word", fileSize, true, false, true },
+        { "version-text", fileSize, true, true, false },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Kinds, DamagedUpdateFile, testing::ValuesIn (kinds));
 
     TEST (UpdateFileMaker, RefusesAnUnknownDamage)
     {

@@ -67,9 +67,13 @@ namespace
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P (Heights, ButtonText, testing::Values (HeightCase { 30, 13.0f },
-                                                                      HeightCase { 16, 12.8f },
-                                                                      HeightCase { 10, 8.0f }));
+    const HeightCase heights[] {
+        { 30, 13.0f },
+        { 16, 12.8f },
+        { 10, 8.0f },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Heights, ButtonText, testing::ValuesIn (heights));
 
     //==============================================================================
     TEST (AlineButton, TextIsDarkGreyInTheTypefaceSetLast)

@@ -43,18 +43,21 @@ namespace
         EXPECT_EQ (isPainted (image, c.pixel.x, c.pixel.y), c.painted) << c.what;
     }
 
-    INSTANTIATE_TEST_SUITE_P (Probes, ButtonShape, testing::Values (
-        ShapeCase { "top-left corner outside the round end", 0, { 0, 0 }, false },
-        ShapeCase { "bottom-right corner outside the round end", 0, { 79, 23 }, false },
-        ShapeCase { "left end at mid-height", 0, { 0, 12 }, true },
-        ShapeCase { "top edge in the middle", 0, { 40, 0 }, true },
-        ShapeCase { "bottom edge in the middle", 0, { 40, 23 }, true },
-        ShapeCase { "the half circle of radius 11.5 leaves the corner free", 0, { 2, 2 }, false },
-        ShapeCase { "square top-left when connected on the left", juce::Button::ConnectedOnLeft, { 0, 0 }, true },
-        ShapeCase { "square bottom-left when connected on the left", juce::Button::ConnectedOnLeft, { 0, 23 }, true },
-        ShapeCase { "right end stays round when connected on the left", juce::Button::ConnectedOnLeft, { 79, 0 }, false },
-        ShapeCase { "square top-right when connected on the top", juce::Button::ConnectedOnTop, { 79, 0 }, true },
-        ShapeCase { "bottom stays round when connected on the top", juce::Button::ConnectedOnTop, { 0, 23 }, false }));
+    const ShapeCase probes[] {
+        { "top-left corner outside the round end", 0, { 0, 0 }, false },
+        { "bottom-right corner outside the round end", 0, { 79, 23 }, false },
+        { "left end at mid-height", 0, { 0, 12 }, true },
+        { "top edge in the middle", 0, { 40, 0 }, true },
+        { "bottom edge in the middle", 0, { 40, 23 }, true },
+        { "the half circle of radius 11.5 leaves the corner free", 0, { 2, 2 }, false },
+        { "square top-left when connected on the left", juce::Button::ConnectedOnLeft, { 0, 0 }, true },
+        { "square bottom-left when connected on the left", juce::Button::ConnectedOnLeft, { 0, 23 }, true },
+        { "right end stays round when connected on the left", juce::Button::ConnectedOnLeft, { 79, 0 }, false },
+        { "square top-right when connected on the top", juce::Button::ConnectedOnTop, { 79, 0 }, true },
+        { "bottom stays round when connected on the top", juce::Button::ConnectedOnTop, { 0, 23 }, false },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Probes, ButtonShape, testing::ValuesIn (probes));
 
     //==============================================================================
     TEST (ButtonLook, OutlineIsTheButtonColourDarkened)

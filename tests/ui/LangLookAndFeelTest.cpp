@@ -53,8 +53,12 @@ namespace
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P (Heights, ListFont, testing::Values (ListFontCase { 30, 15.0f },
-                                                                    ListFontCase { 16, 13.6f }));
+    const ListFontCase heights[] {
+        { 30, 15.0f },
+        { 16, 13.6f },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Heights, ListFont, testing::ValuesIn (heights));
 
     TEST_F (ListFont, WithNothingSelectedIsStillAFaceThatDraws)
     {
@@ -111,15 +115,18 @@ namespace
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P (Items, MenuItemFont, testing::Values (
-        MenuFontCase { "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 30, "Hiragino Sans W5", 17.0f },
-        MenuFontCase { "English", 30, "Verdana", 17.0f },
-        MenuFontCase { "\xd0\xa0\xd1\x83\xd1\x81\xd1\x81\xd0\xba\xd0\xb8\xd0\xb9", 30, "Geneva CY", 17.0f },
-        MenuFontCase { "\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4", 30, "Apple SD Gothic Neo", 17.0f },
-        MenuFontCase { "\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87", 30, "Heiti SC", 17.0f },
-        MenuFontCase { "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 20, "Hiragino Sans W5", 20.0f / 1.3f },
-        MenuFontCase { "Klingon", 30, nullptr, 17.0f },
-        MenuFontCase { "Klingon", 20, nullptr, 20.0f / 1.3f }));
+    const MenuFontCase items[] {
+        { "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 30, "Hiragino Sans W5", 17.0f },
+        { "English", 30, "Verdana", 17.0f },
+        { "\xd0\xa0\xd1\x83\xd1\x81\xd1\x81\xd0\xba\xd0\xb8\xd0\xb9", 30, "Geneva CY", 17.0f },
+        { "\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4", 30, "Apple SD Gothic Neo", 17.0f },
+        { "\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87", 30, "Heiti SC", 17.0f },
+        { "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 20, "Hiragino Sans W5", 20.0f / 1.3f },
+        { "Klingon", 30, nullptr, 17.0f },
+        { "Klingon", 20, nullptr, 20.0f / 1.3f },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Items, MenuItemFont, testing::ValuesIn (items));
 
     //==============================================================================
     TEST (MenuItem, HighlightFillsTheItemInsideAOnePixelMargin)

@@ -57,12 +57,16 @@ namespace
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P (Bar300x20, ProgressFill, testing::Values (FillCase { 0.5, 148 },
-                                                                          FillCase { 0.25, 74 },
-                                                                          FillCase { 0.0, 0 },
-                                                                          FillCase { 1.0, 296 },
-                                                                          FillCase { 1.5, 296 },
-                                                                          FillCase { -1.0, 0 }));
+    const FillCase bar300x20[] {
+        { 0.5, 148 },
+        { 0.25, 74 },
+        { 0.0, 0 },
+        { 1.0, 296 },
+        { 1.5, 296 },
+        { -1.0, 0 },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Bar300x20, ProgressFill, testing::ValuesIn (bar300x20));
 
     //==============================================================================
     TEST (ProgressLook, GradientIsLightAtTheTopDarkestInTheMiddleAndDarkAtTheBottom)

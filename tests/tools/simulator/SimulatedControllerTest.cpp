@@ -25,7 +25,8 @@ namespace
         struct Bytes { Request kind; std::uint8_t target, command; };
         static constexpr Bytes table[] = {
             { Request::mode, 0xF0, 0x00 }, { Request::version, 0xF0, 0x01 }, { Request::prepare, 0xF1, 0x08 },
-            { Request::address, 0xF1, 0x02 }, { Request::data, 0xF1, 0x03 }, { Request::lastChunk, 0xF1, 0x07 } };
+            { Request::address, 0xF1, 0x02 }, { Request::data, 0xF1, 0x03 }, { Request::lastChunk, 0xF1, 0x07 },
+        };
 
         Report report {};
 
@@ -141,13 +142,15 @@ namespace
         EXPECT_EQ (simulator->count (Request::sum), 0);
     }
 
-    INSTANTIATE_TEST_SUITE_P (SimulatedController, FaultOccurrence, ::testing::Values (
-        FaultCase { "ThirdDataRefused",         { Request::data, 3, FaultKind::errorAnswer, 4 }, 5 },
-        FaultCase { "FirstDataUnanswered",      { Request::data, 1, FaultKind::noAnswer }, 1 },
-        FaultCase { "LastDataWithWrongEcho",    { Request::data, 5, FaultKind::wrongEcho }, 9 },
-        FaultCase { "SecondLastChunkMisechoed", { Request::lastChunk, 2, FaultKind::wrongEcho }, 8 },
-        FaultCase { "FirstModeRefused",         { Request::mode, 1, FaultKind::errorAnswer, 1 }, 0 }),
-        [] (const auto& info) { return std::string (info.param.name); });
+    const FaultCase faults[] {
+        { "ThirdDataRefused", { Request::data, 3, FaultKind::errorAnswer, 4 }, 5 },
+        { "FirstDataUnanswered", { Request::data, 1, FaultKind::noAnswer }, 1 },
+        { "LastDataWithWrongEcho", { Request::data, 5, FaultKind::wrongEcho }, 9 },
+        { "SecondLastChunkMisechoed", { Request::lastChunk, 2, FaultKind::wrongEcho }, 8 },
+        { "FirstModeRefused", { Request::mode, 1, FaultKind::errorAnswer, 1 }, 0 },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (SimulatedController, FaultOccurrence, ::testing::ValuesIn (faults), [] (const auto& info) { return std::string (info.param.name); });
 
     //==============================================================================
     TEST_F (SimulatorOnWire, AnswersNoEarlierThanTheDelayAfterTheRequest)
