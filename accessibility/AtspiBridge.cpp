@@ -31,13 +31,11 @@ AtspiBridge::AtspiBridge (std::function<juce::String()> localeOfTexts)
 
     // The session bus may take a moment to answer, or start the accessibility bus first: the
     // message thread does not wait for it.
-    connecting = std::thread ([handOver = self]
-    {
+    connecting = std::thread ([handOver = self] {
         auto connected = std::make_shared<atspi::Bus> (atspi::connectWhereAccessibilityIsOn());
 
         if (*connected != nullptr)
-            juce::MessageManager::callAsync ([handOver, connected]
-            {
+            juce::MessageManager::callAsync ([handOver, connected] {
                 if (auto* bridge = *handOver)
                     bridge->takeOver (std::move (*connected));
             });

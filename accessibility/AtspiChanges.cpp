@@ -39,9 +39,18 @@ namespace
         sd_bus_message_unref (m);
     }
 
-    auto noData() { return [] (sd_bus_message* m) { sd_bus_message_append (m, "v", "i", 0); }; }
-    auto textData (const juce::String& s) { return [s] (sd_bus_message* m) { sd_bus_message_append (m, "v", "s", s.toRawUTF8()); }; }
-    auto numberData (double v) { return [v] (sd_bus_message* m) { sd_bus_message_append (m, "v", "d", v); }; }
+    auto noData()
+    {
+        return [] (sd_bus_message* m) { sd_bus_message_append (m, "v", "i", 0); };
+    }
+    auto textData (const juce::String& s)
+    {
+        return [s] (sd_bus_message* m) { sd_bus_message_append (m, "v", "s", s.toRawUTF8()); };
+    }
+    auto numberData (double v)
+    {
+        return [v] (sd_bus_message* m) { sd_bus_message_append (m, "v", "d", v); };
+    }
 
     /** An object of the program's, as the bus names it: its owner's name and its path. */
     auto objectData (const std::string& busName, const std::string& path)

@@ -65,8 +65,7 @@ namespace
         const auto type = actions[(size_t) index].type;
         const int item = node.item;
 
-        juce::MessageManager::callAsync ([component, type, item]
-        {
+        juce::MessageManager::callAsync ([component, type, item] {
             if (component == nullptr)
                 return;
 
@@ -89,25 +88,25 @@ namespace
     {
         switch (role)
         {
-            case ATSPI_ROLE_APPLICATION:    return "application";
-            case ATSPI_ROLE_FRAME:          return "frame";
-            case ATSPI_ROLE_DIALOG:         return "dialog";
-            case ATSPI_ROLE_PANEL:          return "panel";
-            case ATSPI_ROLE_PUSH_BUTTON:    return "push button";
-            case ATSPI_ROLE_TOGGLE_BUTTON:  return "toggle button";
-            case ATSPI_ROLE_RADIO_BUTTON:   return "radio button";
-            case ATSPI_ROLE_COMBO_BOX:      return "combo box";
-            case ATSPI_ROLE_LIST_ITEM:      return "list item";
-            case ATSPI_ROLE_LIST:           return "list";
-            case ATSPI_ROLE_PROGRESS_BAR:   return "progress bar";
-            case ATSPI_ROLE_LABEL:          return "label";
-            case ATSPI_ROLE_STATIC:         return "static";
-            case ATSPI_ROLE_TEXT:           return "text";
-            case ATSPI_ROLE_MENU:           return "menu";
-            case ATSPI_ROLE_MENU_ITEM:      return "menu item";
-            case ATSPI_ROLE_IMAGE:          return "image";
-            case ATSPI_ROLE_SLIDER:         return "slider";
-            default:                        return "unknown";
+            case ATSPI_ROLE_APPLICATION: return "application";
+            case ATSPI_ROLE_FRAME: return "frame";
+            case ATSPI_ROLE_DIALOG: return "dialog";
+            case ATSPI_ROLE_PANEL: return "panel";
+            case ATSPI_ROLE_PUSH_BUTTON: return "push button";
+            case ATSPI_ROLE_TOGGLE_BUTTON: return "toggle button";
+            case ATSPI_ROLE_RADIO_BUTTON: return "radio button";
+            case ATSPI_ROLE_COMBO_BOX: return "combo box";
+            case ATSPI_ROLE_LIST_ITEM: return "list item";
+            case ATSPI_ROLE_LIST: return "list";
+            case ATSPI_ROLE_PROGRESS_BAR: return "progress bar";
+            case ATSPI_ROLE_LABEL: return "label";
+            case ATSPI_ROLE_STATIC: return "static";
+            case ATSPI_ROLE_TEXT: return "text";
+            case ATSPI_ROLE_MENU: return "menu";
+            case ATSPI_ROLE_MENU_ITEM: return "menu item";
+            case ATSPI_ROLE_IMAGE: return "image";
+            case ATSPI_ROLE_SLIDER: return "slider";
+            default: return "unknown";
         }
     }
 
@@ -162,11 +161,11 @@ namespace
     {
         switch (granularity)
         {
-            case ATSPI_TEXT_GRANULARITY_CHAR:   return { offset, juce::jmin (offset + 1, text.length()) };
-            case ATSPI_TEXT_GRANULARITY_WORD:   return pieceAround (text, offset, false);
+            case ATSPI_TEXT_GRANULARITY_CHAR: return { offset, juce::jmin (offset + 1, text.length()) };
+            case ATSPI_TEXT_GRANULARITY_WORD: return pieceAround (text, offset, false);
             case ATSPI_TEXT_GRANULARITY_LINE:
             case ATSPI_TEXT_GRANULARITY_PARAGRAPH: return pieceAround (text, offset, true);
-            default:                            return { 0, text.length() };
+            default: return { 0, text.length() };
         }
     }
 
@@ -174,12 +173,12 @@ namespace
     {
         switch (boundary)
         {
-            case ATSPI_TEXT_BOUNDARY_CHAR:          return ATSPI_TEXT_GRANULARITY_CHAR;
+            case ATSPI_TEXT_BOUNDARY_CHAR: return ATSPI_TEXT_GRANULARITY_CHAR;
             case ATSPI_TEXT_BOUNDARY_WORD_START:
-            case ATSPI_TEXT_BOUNDARY_WORD_END:      return ATSPI_TEXT_GRANULARITY_WORD;
+            case ATSPI_TEXT_BOUNDARY_WORD_END: return ATSPI_TEXT_GRANULARITY_WORD;
             case ATSPI_TEXT_BOUNDARY_LINE_START:
-            case ATSPI_TEXT_BOUNDARY_LINE_END:      return ATSPI_TEXT_GRANULARITY_LINE;
-            default:                                return ATSPI_TEXT_GRANULARITY_SENTENCE;
+            case ATSPI_TEXT_BOUNDARY_LINE_END: return ATSPI_TEXT_GRANULARITY_LINE;
+            default: return ATSPI_TEXT_GRANULARITY_SENTENCE;
         }
     }
 
@@ -217,13 +216,13 @@ int atspi::Objects::answer (sd_bus_message* call)
     if (! tree.find (sd_bus_message_get_path (call), node))
         return sd_bus_reply_method_errorf (call, SD_BUS_ERROR_UNKNOWN_OBJECT, "The object has gone");
 
-    if (is (interface, "org.freedesktop.DBus.Properties"))  return answerProperties (call, node, member);
-    if (is (interface, "org.a11y.atspi.Accessible"))        return answerAccessible (call, node, member);
-    if (is (interface, "org.a11y.atspi.Application"))       return answerApplication (call, member);
-    if (is (interface, "org.a11y.atspi.Component"))         return answerComponent (call, node, member);
-    if (is (interface, "org.a11y.atspi.Action"))            return answerAction (call, node, member);
-    if (is (interface, "org.a11y.atspi.Text"))              return answerText (call, node, member);
-    if (is (interface, "org.a11y.atspi.Selection"))         return answerSelection (call, node, member);
+    if (is (interface, "org.freedesktop.DBus.Properties")) return answerProperties (call, node, member);
+    if (is (interface, "org.a11y.atspi.Accessible")) return answerAccessible (call, node, member);
+    if (is (interface, "org.a11y.atspi.Application")) return answerApplication (call, member);
+    if (is (interface, "org.a11y.atspi.Component")) return answerComponent (call, node, member);
+    if (is (interface, "org.a11y.atspi.Action")) return answerAction (call, node, member);
+    if (is (interface, "org.a11y.atspi.Text")) return answerText (call, node, member);
+    if (is (interface, "org.a11y.atspi.Selection")) return answerSelection (call, node, member);
 
     return 0;
 }
@@ -260,12 +259,12 @@ bool atspi::Objects::appendProperty (sd_bus_message* reply, const std::string& i
 
     if (interface == "org.a11y.atspi.Accessible")
     {
-        if (property == "Name")         return text (Tree::nameOf (node));
-        if (property == "Description")  return text (Tree::descriptionOf (node));
-        if (property == "Locale")       return text (locale());
+        if (property == "Name") return text (Tree::nameOf (node));
+        if (property == "Description") return text (Tree::descriptionOf (node));
+        if (property == "Locale") return text (locale());
         if (property == "AccessibleId") return text (node.handler != nullptr ? node.handler->getComponent().getComponentID() : juce::String());
-        if (property == "HelpText")     return text ({});
-        if (property == "ChildCount")   return integer ((int) tree.childrenOf (node).size());
+        if (property == "HelpText") return text ({});
+        if (property == "ChildCount") return integer ((int) tree.childrenOf (node).size());
 
         if (property == "Parent")
         {
@@ -275,31 +274,32 @@ bool atspi::Objects::appendProperty (sd_bus_message* reply, const std::string& i
     }
     else if (interface == "org.a11y.atspi.Application")
     {
-        if (property == "ToolkitName")  return text ("JUCE");
-        if (property == "Version")      return text (juce::SystemStats::getJUCEVersion().fromLastOccurrenceOf (" v", false, false));
+        if (property == "ToolkitName") return text ("JUCE");
+        if (property == "Version") return text (juce::SystemStats::getJUCEVersion().fromLastOccurrenceOf (" v", false, false));
         if (property == "AtspiVersion") return text ("2.1");
-        if (property == "Id")           return integer (applicationId);
+        if (property == "Id") return integer (applicationId);
     }
     else if (interface == "org.a11y.atspi.Action")
     {
-        if (property == "NActions")     return integer ((int) actionsOf (node).size());
+        if (property == "NActions") return integer ((int) actionsOf (node).size());
     }
     else if (interface == "org.a11y.atspi.Value")
     {
         double value = 0, minimum = 0, maximum = 0;
         Tree::valueOf (node, value, minimum, maximum);
 
-        if (property == "MinimumValue")     return number (minimum);
-        if (property == "MaximumValue")     return number (maximum);
+        if (property == "MinimumValue") return number (minimum);
+        if (property == "MaximumValue") return number (maximum);
         if (property == "MinimumIncrement") return number (0.0);
-        if (property == "CurrentValue")     return number (value);
-        if (property == "Text")             return text (node.handler != nullptr && node.handler->getValueInterface() != nullptr
-                                                             ? node.handler->getValueInterface()->getCurrentValueAsString() : juce::String());
+        if (property == "CurrentValue") return number (value);
+        if (property == "Text") return text (node.handler != nullptr && node.handler->getValueInterface() != nullptr
+                                                 ? node.handler->getValueInterface()->getCurrentValueAsString()
+                                                 : juce::String());
     }
     else if (interface == "org.a11y.atspi.Text")
     {
-        if (property == "CharacterCount")   return integer (textOf (node).length());
-        if (property == "CaretOffset")      return integer (0);
+        if (property == "CharacterCount") return integer (textOf (node).length());
+        if (property == "CaretOffset") return integer (0);
     }
     else if (interface == "org.a11y.atspi.Selection")
     {

@@ -156,37 +156,37 @@ std::uint32_t atspi::Tree::roleOf (const Node& node)
 
     switch (node.handler->getRole())
     {
-        case R::button:         return ATSPI_ROLE_PUSH_BUTTON;
-        case R::toggleButton:   return ATSPI_ROLE_TOGGLE_BUTTON;
-        case R::radioButton:    return ATSPI_ROLE_RADIO_BUTTON;
-        case R::comboBox:       return ATSPI_ROLE_COMBO_BOX;
-        case R::image:          return ATSPI_ROLE_IMAGE;
-        case R::slider:         return ATSPI_ROLE_SLIDER;
-        case R::label:          return ATSPI_ROLE_LABEL;
-        case R::staticText:     return ATSPI_ROLE_STATIC;
-        case R::editableText:   return ATSPI_ROLE_TEXT;
-        case R::menuItem:       return ATSPI_ROLE_MENU_ITEM;
-        case R::menuBar:        return ATSPI_ROLE_MENU_BAR;
-        case R::popupMenu:      return ATSPI_ROLE_MENU;
-        case R::table:          return ATSPI_ROLE_TABLE;
-        case R::tableHeader:    return ATSPI_ROLE_TABLE_COLUMN_HEADER;
-        case R::column:         return ATSPI_ROLE_TABLE_COLUMN_HEADER;
-        case R::row:            return ATSPI_ROLE_TABLE_ROW;
-        case R::cell:           return ATSPI_ROLE_TABLE_CELL;
-        case R::hyperlink:      return ATSPI_ROLE_LINK;
-        case R::list:           return ATSPI_ROLE_LIST;
-        case R::listItem:       return ATSPI_ROLE_LIST_ITEM;
-        case R::tree:           return ATSPI_ROLE_TREE;
-        case R::treeItem:       return ATSPI_ROLE_TREE_ITEM;
-        case R::progressBar:    return ATSPI_ROLE_PROGRESS_BAR;
-        case R::group:          return ATSPI_ROLE_PANEL;
-        case R::dialogWindow:   return ATSPI_ROLE_DIALOG;
-        case R::window:         return ATSPI_ROLE_FRAME;
-        case R::scrollBar:      return ATSPI_ROLE_SCROLL_BAR;
-        case R::tooltip:        return ATSPI_ROLE_TOOL_TIP;
-        case R::splashScreen:   return ATSPI_ROLE_WINDOW;
-        case R::ignored:        return ATSPI_ROLE_REDUNDANT_OBJECT;
-        case R::unspecified:    return ATSPI_ROLE_UNKNOWN;
+        case R::button: return ATSPI_ROLE_PUSH_BUTTON;
+        case R::toggleButton: return ATSPI_ROLE_TOGGLE_BUTTON;
+        case R::radioButton: return ATSPI_ROLE_RADIO_BUTTON;
+        case R::comboBox: return ATSPI_ROLE_COMBO_BOX;
+        case R::image: return ATSPI_ROLE_IMAGE;
+        case R::slider: return ATSPI_ROLE_SLIDER;
+        case R::label: return ATSPI_ROLE_LABEL;
+        case R::staticText: return ATSPI_ROLE_STATIC;
+        case R::editableText: return ATSPI_ROLE_TEXT;
+        case R::menuItem: return ATSPI_ROLE_MENU_ITEM;
+        case R::menuBar: return ATSPI_ROLE_MENU_BAR;
+        case R::popupMenu: return ATSPI_ROLE_MENU;
+        case R::table: return ATSPI_ROLE_TABLE;
+        case R::tableHeader: return ATSPI_ROLE_TABLE_COLUMN_HEADER;
+        case R::column: return ATSPI_ROLE_TABLE_COLUMN_HEADER;
+        case R::row: return ATSPI_ROLE_TABLE_ROW;
+        case R::cell: return ATSPI_ROLE_TABLE_CELL;
+        case R::hyperlink: return ATSPI_ROLE_LINK;
+        case R::list: return ATSPI_ROLE_LIST;
+        case R::listItem: return ATSPI_ROLE_LIST_ITEM;
+        case R::tree: return ATSPI_ROLE_TREE;
+        case R::treeItem: return ATSPI_ROLE_TREE_ITEM;
+        case R::progressBar: return ATSPI_ROLE_PROGRESS_BAR;
+        case R::group: return ATSPI_ROLE_PANEL;
+        case R::dialogWindow: return ATSPI_ROLE_DIALOG;
+        case R::window: return ATSPI_ROLE_FRAME;
+        case R::scrollBar: return ATSPI_ROLE_SCROLL_BAR;
+        case R::tooltip: return ATSPI_ROLE_TOOL_TIP;
+        case R::splashScreen: return ATSPI_ROLE_WINDOW;
+        case R::ignored: return ATSPI_ROLE_REDUNDANT_OBJECT;
+        case R::unspecified: return ATSPI_ROLE_UNKNOWN;
     }
 
     return ATSPI_ROLE_UNKNOWN;
@@ -242,10 +242,10 @@ std::uint64_t atspi::Tree::statesOf (const Node& node)
 
     const auto juceState = node.handler->getCurrentState();
 
-    if (juceState.isCheckable())  states |= bit (ATSPI_STATE_CHECKABLE);
-    if (juceState.isChecked())    states |= bit (ATSPI_STATE_CHECKED);
+    if (juceState.isCheckable()) states |= bit (ATSPI_STATE_CHECKABLE);
+    if (juceState.isChecked()) states |= bit (ATSPI_STATE_CHECKED);
     if (juceState.isSelectable()) states |= bit (ATSPI_STATE_SELECTABLE);
-    if (juceState.isSelected())   states |= bit (ATSPI_STATE_SELECTED);
+    if (juceState.isSelected()) states |= bit (ATSPI_STATE_SELECTED);
 
     if (auto* text = node.handler->getTextInterface())
         states |= bit (ATSPI_STATE_MULTI_LINE) | (text->isReadOnly() ? bit (ATSPI_STATE_READ_ONLY) : bit (ATSPI_STATE_EDITABLE));

@@ -13,8 +13,8 @@ namespace atspi
         or one item of a list that JUCE shows as a combo box. */
     struct Node
     {
-        juce::AccessibilityHandler* handler = nullptr;     ///< null for the application
-        int item = -1;                                      ///< an item of handler's list, else -1
+        juce::AccessibilityHandler* handler = nullptr; ///< null for the application
+        int item = -1;                                 ///< an item of handler's list, else -1
 
         bool isApplication() const noexcept { return handler == nullptr; }
         bool isListItem() const noexcept { return item >= 0; }

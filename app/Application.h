@@ -34,7 +34,12 @@ private:
 
     /** A quit asked for while firmware was being written: it waits for the writing to end,
         then for the completion screen to have been seen. */
-    enum class PendingQuit { none, afterWriting, afterCompletionShown };
+    enum class PendingQuit
+    {
+        none,
+        afterWriting,
+        afterCompletionShown
+    };
 
     MainWindow* m_pMainWindow;
     InstanceChannel m_instanceChannel;

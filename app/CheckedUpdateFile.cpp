@@ -74,7 +74,7 @@ bool CheckedUpdateFile::Identity::operator== (const Identity& other) const noexc
 
 juce::uint32 CheckedUpdateFile::pageCrc (const unsigned char* bytes, size_t length) noexcept
 {
-    return (juce::uint32) ::crc32 (::crc32 (0, nullptr, 0), bytes, (uInt) length);
+    return (juce::uint32)::crc32 (::crc32 (0, nullptr, 0), bytes, (uInt) length);
 }
 
 //==============================================================================

@@ -18,11 +18,11 @@ namespace
     {
         switch (reason)
         {
-            case REASON_1:  return ERR_DEV_REASON_1;
-            case REASON_2:  return ERR_DEV_REASON_2;
-            case REASON_3:  return ERR_DEV_REASON_3;
-            case REASON_4:  return ERR_DEV_REASON_4;
-            default:        return ERR_GENERAL;
+            case REASON_1: return ERR_DEV_REASON_1;
+            case REASON_2: return ERR_DEV_REASON_2;
+            case REASON_3: return ERR_DEV_REASON_3;
+            case REASON_4: return ERR_DEV_REASON_4;
+            default: return ERR_GENERAL;
         }
     }
 }

@@ -21,7 +21,7 @@ namespace
 
         std::memset (&address, 0, sizeof (address));
         address.sun_family = AF_UNIX;
-        std::memcpy (address.sun_path + 1, name.toRawUTF8(), length);   // sun_path[0] == 0: abstract
+        std::memcpy (address.sun_path + 1, name.toRawUTF8(), length); // sun_path[0] == 0: abstract
         return (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + length);
     }
 }

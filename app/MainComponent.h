@@ -123,7 +123,7 @@ public:
     {
         int cycleMs = 1;
         int pollMs = 100;
-        int sleepLockWaitMs = 10000;   ///< polkit's start on first use took up to 6 s on a real machine
+        int sleepLockWaitMs = 10000; ///< polkit's start on first use took up to 6 s on a real machine
     };
 
     /** Sets the worker's pauses; only before the worker starts. */
@@ -143,7 +143,7 @@ public:
     juce::LangLookAndFeel m_langLookAndFeel;
     juce::ComboBox* m_pLangBox;
     ProgressLookAndFeel* m_pProgressLookAndFeel;
-    double m_progress;                      ///< what the bar shows, handed over from m_workerProgress
+    double m_progress; ///< what the bar shows, handed over from m_workerProgress
     juce::ProgressBar* m_pProgressBar;
     AlineButton* m_pOkButton;
     AlineButton* m_pCancelButton;
@@ -151,35 +151,35 @@ public:
     //==============================================================================
     // The events and what they hand to the worker. The handlers run on the message thread; a
     // member that the worker touches as well says how the two meet there.
-    HidCtrl* m_pHidCtrl;                    ///< the worker sends through it; released on the message thread only
-    unsigned char m_recvBuf[REPORT_SIZE];   ///< the last answer, copied in under m_recvLock before m_event is signalled
-    AutoResetEvent m_event;                 ///< an answer has come
-    juce::WaitableEvent m_workerEnded { true };     ///< manual reset: the worker has returned from run
-    juce::CriticalSection m_lock;           ///< held by the worker's redraw requests and by the redraw
-    std::atomic<bool> m_confirmed;          ///< Start was pressed
-    std::atomic<int> m_finished;            ///< 1 once the worker has done its closing work; the completion's OK reads it
+    HidCtrl* m_pHidCtrl;                        ///< the worker sends through it; released on the message thread only
+    unsigned char m_recvBuf[REPORT_SIZE];       ///< the last answer, copied in under m_recvLock before m_event is signalled
+    AutoResetEvent m_event;                     ///< an answer has come
+    juce::WaitableEvent m_workerEnded { true }; ///< manual reset: the worker has returned from run
+    juce::CriticalSection m_lock;               ///< held by the worker's redraw requests and by the redraw
+    std::atomic<bool> m_confirmed;              ///< Start was pressed
+    std::atomic<int> m_finished;                ///< 1 once the worker has done its closing work; the completion's OK reads it
 
     //==============================================================================
     // The engine's state. Written by the worker; the screens read the status, the versions,
     // the file state, the area and the progress after the worker's next redraw request.
-    UpdateStatus m_status;                  ///< both threads: every store says what it may overwrite
+    UpdateStatus m_status; ///< both threads: every store says what it may overwrite
     UpdArea m_updArea[3];
     juce::int64 m_totalSize;
-    std::atomic<int> m_updFileState;       ///< 8 once the file passed every check, else 0; a number, as the screens and the worker test it
+    std::atomic<int> m_updFileState; ///< 8 once the file passed every check, else 0; a number, as the screens and the worker test it
     unsigned int m_updSysVer;
     unsigned int m_devSysVer;
-    juce::String m_updVersion;              ///< set before the status becomes 1, which the screen waits for
-    juce::String m_devVersion;              ///< likewise
+    juce::String m_updVersion; ///< set before the status becomes 1, which the screen waits for
+    juce::String m_devVersion; ///< likewise
     int m_blockSum;
     unsigned short m_fileCrc;
     bool m_scrambled;
-    unsigned char m_sendBuf[REPORT_SIZE];   ///< the request; the reboot exchange uses it under m_exchangeLock
+    unsigned char m_sendBuf[REPORT_SIZE]; ///< the request; the reboot exchange uses it under m_exchangeLock
     std::atomic<int> m_curArea;
     std::atomic<bool> m_area0Selected;
-    std::atomic<double> m_workerProgress;   ///< the progress as the worker computes it
-    bool m_sleepAfterIo;                    ///< set by the constructor, read by the exchanges
-    juce::uint16 m_osType;                  ///< set by the constructor, read by the worker at completion
-    juce::uint64 m_crcTable[256];           ///< built by the constructor, read by the checks
+    std::atomic<double> m_workerProgress; ///< the progress as the worker computes it
+    bool m_sleepAfterIo;                  ///< set by the constructor, read by the exchanges
+    juce::uint16 m_osType;                ///< set by the constructor, read by the worker at completion
+    juce::uint64 m_crcTable[256];         ///< built by the constructor, read by the checks
 
 private:
     //==============================================================================
@@ -213,8 +213,8 @@ private:
     void publishProgress();
     void moveKeyboardFocus (Screen::Focus focus);
 
-    juce::String m_fontName;                ///< the typeface of the screen's text, as the loader names it
-    juce::String m_screenText;              ///< the texts laid out, for a screen reader
+    juce::String m_fontName;   ///< the typeface of the screen's text, as the loader names it
+    juce::String m_screenText; ///< the texts laid out, for a screen reader
     std::unique_ptr<ScreenKey> m_drawnScreen;
     ProgressRelay m_progressRelay;
 
@@ -233,9 +233,9 @@ private:
     /** Unregisters the HID controller and deletes it, if it is still there. */
     void releaseHidCtrl();
 
-    juce::CriticalSection m_exchangeLock;   ///< keeps the reboot exchange and the worker's apart
-    juce::CriticalSection m_recvLock;       ///< guards m_recvBuf between the report callback and the worker
-    std::atomic<bool> m_hidCtrlReleaseDue { false };   ///< set by the worker, acted on by the next redraw
+    juce::CriticalSection m_exchangeLock;            ///< keeps the reboot exchange and the worker's apart
+    juce::CriticalSection m_recvLock;                ///< guards m_recvBuf between the report callback and the worker
+    std::atomic<bool> m_hidCtrlReleaseDue { false }; ///< set by the worker, acted on by the next redraw
 
     //==============================================================================
     // The protocol and the worker's steps; worker thread.
@@ -281,7 +281,7 @@ private:
 
     unsigned char m_answer[REPORT_SIZE] {}; ///< the worker's copy of the answer it waited for
     CheckedUpdateFile m_checkedFile;        ///< what the checks read; every block is read through it
-    WorkerPauses m_workerPauses;                  ///< set before the worker starts
+    WorkerPauses m_workerPauses;            ///< set before the worker starts
     std::atomic<int> m_cyclesRun { 0 };     ///< counted by the worker, read by anyone
 
     // The worker's own position in the update; touched by the worker thread only.

@@ -162,8 +162,7 @@ void MainComponent::layOutMessageText (const Screen& screen, int status)
     const int w = getWidth(), h = getHeight();
     auto& l = loader();
 
-    auto versionLine = [&] (StrIdTable_t id, const juce::String& version)
-    {
+    auto versionLine = [&] (StrIdTable_t id, const juce::String& version) {
         return formatted (id, version.substring (0, 1), version.substring (2, 4));
     };
 
@@ -172,18 +171,17 @@ void MainComponent::layOutMessageText (const Screen& screen, int status)
         return;
 
     const auto heading = screen.heading == STRID_NULL_STR ? juce::String()
-                       : screen.headingNamesProduct ? formatted (screen.heading, l.getString (STRID_NAME_001))
-                                                    : l.getString (screen.heading);
+                       : screen.headingNamesProduct       ? formatted (screen.heading, l.getString (STRID_NAME_001))
+                                                          : l.getString (screen.heading);
 
-    auto body = [&]() -> juce::String
-    {
+    auto body = [&]() -> juce::String {
         switch (screen.body)
         {
-            case Screen::Body::text:            return l.getString (screen.bodyText);
-            case Screen::Body::versions:        return versionLine (STRID_STR_0010, m_devVersion) + "\n" + versionLine (STRID_STR_0011, m_updVersion);
+            case Screen::Body::text: return l.getString (screen.bodyText);
+            case Screen::Body::versions: return versionLine (STRID_STR_0010, m_devVersion) + "\n" + versionLine (STRID_STR_0011, m_updVersion);
             case Screen::Body::errorIdentifier: return "\n\nError ID:\t0x" + errorIdentifier (status);
-            case Screen::Body::recoverySteps:   return failureText();
-            case Screen::Body::none:            break;
+            case Screen::Body::recoverySteps: return failureText();
+            case Screen::Body::none: break;
         }
 
         return {};
@@ -244,8 +242,7 @@ void MainComponent::showWidgetsFor (const Screen& screen)
     m_pOkButton->setFont (m_fontName);
     m_pCancelButton->setFont (m_fontName);
 
-    auto set = [&] (AlineButton* button, const Screen::Button& use)
-    {
+    auto set = [&] (AlineButton* button, const Screen::Button& use) {
         if (use.place == Screen::ButtonPlace::unchanged)
             return;
 

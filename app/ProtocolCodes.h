@@ -31,13 +31,13 @@ constexpr unsigned char CMD_PREPARE = 0x08;
 constexpr unsigned char CMD_REBOOT = 0x09;
 
 /** The fields of the requests that carry any. */
-constexpr int REQ_ADDRESS = 2;                  ///< CMD_PREPARE, CMD_ADDR: device address, 32-bit
-constexpr int REQ_MARKER = 6;                   ///< CMD_PREPARE, CMD_ADDR: always REQ_MARKER_VALUE
+constexpr int REQ_ADDRESS = 2; ///< CMD_PREPARE, CMD_ADDR: device address, 32-bit
+constexpr int REQ_MARKER = 6;  ///< CMD_PREPARE, CMD_ADDR: always REQ_MARKER_VALUE
 constexpr unsigned char REQ_MARKER_VALUE = 0xFF;
-constexpr int REQ_LENGTH = 7;                   ///< CMD_PREPARE, CMD_ADDR: length in bytes, 32-bit
-constexpr int REQ_DATA = 2;                     ///< CMD_DATA: the chunk's bytes, up to the report's end
-constexpr int REQ_LAST_LENGTH = 2;              ///< CMD_LAST: the length of the block's last chunk, one byte
-constexpr int REQ_SUM = 2;                      ///< CMD_SUM: the block's byte sum, 32-bit
+constexpr int REQ_LENGTH = 7;      ///< CMD_PREPARE, CMD_ADDR: length in bytes, 32-bit
+constexpr int REQ_DATA = 2;        ///< CMD_DATA: the chunk's bytes, up to the report's end
+constexpr int REQ_LAST_LENGTH = 2; ///< CMD_LAST: the length of the block's last chunk, one byte
+constexpr int REQ_SUM = 2;         ///< CMD_SUM: the block's byte sum, 32-bit
 
 /** The most block bytes one CMD_DATA carries. */
 constexpr int DATA_CHUNK_SIZE = REPORT_SIZE - REQ_DATA;
@@ -56,9 +56,9 @@ constexpr unsigned char RSP_DONE = 0x85;
 constexpr unsigned char RSP_UPDATE_MODE = 0x8B;
 
 /** The fields of the answers that carry any. */
-constexpr int ANS_REASON = 2;                   ///< RSP_ERROR: the error reason, one byte
-constexpr int ANS_VERSION_WORD = 2;             ///< RSP_VERSION: the version word, 32-bit big-endian
-constexpr int ANS_VERSION_TEXT = 7;             ///< RSP_VERSION: four characters; byte 6 is unused
+constexpr int ANS_REASON = 2;       ///< RSP_ERROR: the error reason, one byte
+constexpr int ANS_VERSION_WORD = 2; ///< RSP_VERSION: the version word, 32-bit big-endian
+constexpr int ANS_VERSION_TEXT = 7; ///< RSP_VERSION: four characters; byte 6 is unused
 
 /** The reasons of an error answer. Reasons 1 to 4 give the identifiers ERR_DEV_REASON_1 to
     ERR_DEV_REASON_4 where a step expects them; reason 5 is refused by the exchange itself,

@@ -37,8 +37,7 @@ QuitSignals::QuitSignals (std::function<void()> onQuitRequest)
     if (::pipe2 (wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
 
-    wakeWatch.emplace (wakePipe[0], [this]
-    {
+    wakeWatch.emplace (wakePipe[0], [this] {
         char drained[16];
 
         while (::read (wakePipe[0], drained, sizeof (drained)) > 0)

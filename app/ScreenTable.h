@@ -13,24 +13,30 @@ struct Screen
     /** Where the message text goes. */
     enum class Place
     {
-        none,               ///< no text
-        aboveWidgetRow,     ///< heading and body, one line each, above the language list or progress bar
-        headingAndBody,     ///< heading region, then the body right below the heading's ink
-        besideIcon          ///< the error region, right of the warning icon
+        none,           ///< no text
+        aboveWidgetRow, ///< heading and body, one line each, above the language list or progress bar
+        headingAndBody, ///< heading region, then the body right below the heading's ink
+        besideIcon      ///< the error region, right of the warning icon
     };
 
     /** What follows the heading. */
     enum class Body
     {
         none,
-        text,               ///< the row's body text
-        versions,           ///< the controller's and the update file's versions, one line each
-        errorIdentifier,    ///< "Error ID:" and the status in hexadecimal
-        recoverySteps       ///< the steps that bring the controller back, in place of a heading
+        text,            ///< the row's body text
+        versions,        ///< the controller's and the update file's versions, one line each
+        errorIdentifier, ///< "Error ID:" and the status in hexadecimal
+        recoverySteps    ///< the steps that bring the controller back, in place of a heading
     };
 
     /** Where a button goes; unchanged keeps what the screen before showed. */
-    enum class ButtonPlace { unchanged, hidden, right, left };
+    enum class ButtonPlace
+    {
+        unchanged,
+        hidden,
+        right,
+        left
+    };
 
     struct Button
     {
@@ -50,7 +56,11 @@ struct Screen
     };
 
     /** Whether the heading's "%s" takes the product name. */
-    enum class ProductName { notInHeading, inHeading };
+    enum class ProductName
+    {
+        notInHeading,
+        inHeading
+    };
 
     /** The widgets a screen shows beside its texts and buttons; combine them with |. */
     enum class Widgets : unsigned
@@ -62,17 +72,21 @@ struct Screen
     };
 
     /** The window's size from the screen on: enlarged is 800 × 240, and never smaller again. */
-    enum class Window { asBefore, enlarged };
+    enum class Window
+    {
+        asBefore,
+        enlarged
+    };
 
     /** A screen's texts: where they go, the heading and what follows it. */
     struct Texts
     {
         Place place;
-        StrIdTable_t heading;   ///< STRID_NULL_STR where there is none
+        StrIdTable_t heading; ///< STRID_NULL_STR where there is none
         ProductName productName;
-        int headingStyle;       ///< juce::Font style flags
+        int headingStyle; ///< juce::Font style flags
         Body body;
-        StrIdTable_t bodyText;  ///< for Body::text
+        StrIdTable_t bodyText; ///< for Body::text
     };
 
     constexpr Screen (Texts texts, Widgets widgets, Button okButton, Button cancelButton, Focus focusRule, Window window) noexcept
@@ -93,15 +107,15 @@ struct Screen
     }
 
     Place place;
-    StrIdTable_t heading;       ///< STRID_NULL_STR where there is none
-    bool headingNamesProduct;   ///< the heading's "%s" takes the product name
-    int headingStyle;           ///< juce::Font style flags
+    StrIdTable_t heading;     ///< STRID_NULL_STR where there is none
+    bool headingNamesProduct; ///< the heading's "%s" takes the product name
+    int headingStyle;         ///< juce::Font style flags
     Body body;
-    StrIdTable_t bodyText;      ///< for Body::text
+    StrIdTable_t bodyText; ///< for Body::text
     bool languageList, progressBar, warningIcon;
     Button ok, cancel;
     Focus focus;
-    bool enlarged;              ///< 800 × 240 from here on, never smaller again
+    bool enlarged; ///< 800 × 240 from here on, never smaller again
 
     /** The screen that a status shows. */
     static const Screen& forStatus (int status) noexcept;

@@ -2,8 +2,8 @@
 
 #include "app/ByteFields.h"
 
-#if defined (__x86_64__)
- #include <immintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace UpdateFileFormat
@@ -66,7 +66,7 @@ namespace UpdateFileFormat
             return crc;
         }
 
-       #if defined (__x86_64__)
+#if defined(__x86_64__)
         /** x^n modulo the CRC's polynomial x^16 + x^12 + x^5 + 1. */
         constexpr long long xPowerModPolynomial (int n)
         {
@@ -79,8 +79,7 @@ namespace UpdateFileFormat
         }
 
         /** 16 bytes as a polynomial of degree below 128, the first byte highest. */
-        [[gnu::target ("pclmul,ssse3")]]
-        __m128i loadPolynomial (const unsigned char* bytes) noexcept
+        [[gnu::target ("pclmul,ssse3")]] __m128i loadPolynomial (const unsigned char* bytes) noexcept
         {
             const auto highFirst = _mm_set_epi8 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
             return _mm_shuffle_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes)), highFirst);
@@ -88,8 +87,7 @@ namespace UpdateFileFormat
 
         /** A polynomial times x^n, congruent modulo the CRC's polynomial and below 128 bits,
             with k holding x^(n + 64) and x^n modulo that polynomial. */
-        [[gnu::target ("pclmul,ssse3")]]
-        __m128i foldAhead (__m128i p, __m128i k) noexcept
+        [[gnu::target ("pclmul,ssse3")]] __m128i foldAhead (__m128i p, __m128i k) noexcept
         {
             return _mm_xor_si128 (_mm_clmulepi64_si128 (p, k, 0x11), _mm_clmulepi64_si128 (p, k, 0x00));
         }
@@ -97,8 +95,7 @@ namespace UpdateFileFormat
         /** The CRC of the first 64 * chunks bytes (chunks >= 1), by carry-less multiplication:
             four 16-byte lanes, each folded 64 bytes ahead a step, then folded into one lane,
             whose 16 bytes have the CRC of the whole. */
-        [[gnu::target ("pclmul,ssse3")]]
-        unsigned int crc16ByFolding (const unsigned char* data, long chunks) noexcept
+        [[gnu::target ("pclmul,ssse3")]] unsigned int crc16ByFolding (const unsigned char* data, long chunks) noexcept
         {
             const auto ahead64 = _mm_set_epi64x (xPowerModPolynomial (576), xPowerModPolynomial (512));
             const auto ahead16 = _mm_set_epi64x (xPowerModPolynomial (192), xPowerModPolynomial (128));
@@ -128,7 +125,7 @@ namespace UpdateFileFormat
             static const bool can = __builtin_cpu_supports ("pclmul") && __builtin_cpu_supports ("ssse3");
             return can;
         }
-       #endif
+#endif
     }
 
     unsigned short crc16 (const unsigned char* data, long length) noexcept
@@ -136,7 +133,7 @@ namespace UpdateFileFormat
         unsigned int crc = 0;
         long done = 0;
 
-       #if defined (__x86_64__)
+#if defined(__x86_64__)
         // The whole file is checked once or twice at every start, and by every fuzz input that
         // passes the size check: folding takes a tenth of a millisecond for it, the table one.
         if (length >= 64 && canFold())
@@ -144,7 +141,7 @@ namespace UpdateFileFormat
             done = length / 64 * 64;
             crc = crc16ByFolding (data, length / 64);
         }
-       #endif
+#endif
 
         return (unsigned short) (length > done ? crc16ByTable (crc, data + done, length - done) : crc);
     }

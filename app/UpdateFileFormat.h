@@ -26,7 +26,7 @@ namespace UpdateFileFormat
     struct AreaLayout
     {
         juce::int64 size, offset, address;
-        juce::uint8 id;     ///< target id of the area's commands
+        juce::uint8 id; ///< target id of the area's commands
     };
 
     constexpr AreaLayout areas[3] = {
@@ -73,11 +73,11 @@ namespace UpdateFileFormat
         the check that reads it was not reached. */
     struct ContentsCheck
     {
-        int result = ERR_FILE_SIZE;                 ///< 1, or ERR_FILE_SIZE, ERR_FILE_CRC or ERR_FILE_VERSION
-        std::optional<unsigned short> storedCrc;    ///< the CRC trailer, as stored
+        int result = ERR_FILE_SIZE;              ///< 1, or ERR_FILE_SIZE, ERR_FILE_CRC or ERR_FILE_VERSION
+        std::optional<unsigned short> storedCrc; ///< the CRC trailer, as stored
         bool scrambled = false;
-        std::optional<unsigned int> versionWord;    ///< read once the CRC has matched, in bounds or not
-        std::optional<juce::String> versionText;    ///< read once the version word is in bounds
+        std::optional<unsigned int> versionWord; ///< read once the CRC has matched, in bounds or not
+        std::optional<juce::String> versionText; ///< read once the version word is in bounds
     };
 
     /** Checks the loaded contents of an update file in the order the program does: size

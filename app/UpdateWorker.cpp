@@ -99,13 +99,13 @@ void MainComponent::runExchangingStep (int status)
 {
     switch (status)
     {
-        case STS_IDLE:      firstCycle(); break;
-        case STS_PREPARE:   prepare(); break;
-        case STS_SET_ADDR:  announceBlock(); break;
+        case STS_IDLE: firstCycle(); break;
+        case STS_PREPARE: prepare(); break;
+        case STS_SET_ADDR: announceBlock(); break;
         case STS_SEND_DATA: sendBlock(); break;
-        case STS_SEND_SUM:  sendBlockSum(); break;
-        case STS_VERIFY:    pollBlock(); break;
-        default:            break;
+        case STS_SEND_SUM: sendBlockSum(); break;
+        case STS_VERIFY: pollBlock(); break;
+        default: break;
     }
 }
 

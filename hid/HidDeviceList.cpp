@@ -223,16 +223,16 @@ IOHIDDeviceRef HIDGetNextDevice (IOHIDDeviceRef inDevice)
     return gDeviceIndex < count ? (IOHIDDeviceRef) CFArrayGetValueAtIndex (gDeviceCFArrayRef, gDeviceIndex) : nullptr;
 }
 
-long IOHIDDevice_GetVendorID (IOHIDDeviceRef inIOHIDDeviceRef)      { return numberProperty (inIOHIDDeviceRef, "VendorID"); }
-long IOHIDDevice_GetProductID (IOHIDDeviceRef inIOHIDDeviceRef)     { return numberProperty (inIOHIDDeviceRef, "ProductID"); }
+long IOHIDDevice_GetVendorID (IOHIDDeviceRef inIOHIDDeviceRef) { return numberProperty (inIOHIDDeviceRef, "VendorID"); }
+long IOHIDDevice_GetProductID (IOHIDDeviceRef inIOHIDDeviceRef) { return numberProperty (inIOHIDDeviceRef, "ProductID"); }
 long IOHIDDevice_GetVersionNumber (IOHIDDeviceRef inIOHIDDeviceRef) { return numberProperty (inIOHIDDeviceRef, "VersionNumber"); }
-long IOHIDDevice_GetLocationID (IOHIDDeviceRef inIOHIDDeviceRef)    { return numberProperty (inIOHIDDeviceRef, "LocationID"); }
+long IOHIDDevice_GetLocationID (IOHIDDeviceRef inIOHIDDeviceRef) { return numberProperty (inIOHIDDeviceRef, "LocationID"); }
 
 CFComparisonResult CFDeviceArrayComparatorFunction (const void* val1, const void* val2, void*)
 {
     const long a = IOHIDDevice_GetLocationID ((IOHIDDeviceRef) val1);
     const long b = IOHIDDevice_GetLocationID ((IOHIDDeviceRef) val2);
-    return a < b ? kCFCompareLessThan : a > b ? kCFCompareGreaterThan : kCFCompareEqualTo;
+    return a < b ? kCFCompareLessThan : (a > b ? kCFCompareGreaterThan : kCFCompareEqualTo);
 }
 
 void CFSetApplierFunctionCopyToCFArray (const void* value, void* context)

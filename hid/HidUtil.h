@@ -60,7 +60,7 @@ private:
     unsigned char* m_pReportBuf;
     int m_reportLength;
     bool m_matchingRegistered;
-    bool m_registered;      ///< this instance has been the singleton
+    bool m_registered; ///< this instance has been the singleton
 
     // m_pDevice is read by the worker while the message thread may let go of the device.
     std::mutex m_deviceLock;

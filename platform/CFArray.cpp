@@ -59,6 +59,5 @@ void CFArraySortValues (CFMutableArrayRef theArray, CFRange range, CFComparatorF
         return;
 
     auto first = a->items.values.begin() + range.location;
-    std::stable_sort (first, first + range.length, [&] (const void* x, const void* y)
-                      { return comparator (x, y, context) == kCFCompareLessThan; });
+    std::stable_sort (first, first + range.length, [&] (const void* x, const void* y) { return comparator (x, y, context) == kCFCompareLessThan; });
 }

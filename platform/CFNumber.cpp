@@ -9,10 +9,10 @@ namespace
     {
         switch (type)
         {
-            case kCFNumberSInt8Type:   return 1;
-            case kCFNumberSInt16Type:  return 2;
+            case kCFNumberSInt8Type: return 1;
+            case kCFNumberSInt16Type: return 2;
             case kCFNumberSInt32Type:
-            case kCFNumberIntType:     return 4;
+            case kCFNumberIntType: return 4;
             case kCFNumberSInt64Type:
             case kCFNumberLongType:
             case kCFNumberCFIndexType: return 8;
@@ -25,10 +25,30 @@ namespace
     {
         switch (widthOf (type))
         {
-            case 1: { std::int8_t v;  std::memcpy (&v, p, 1); return v; }
-            case 2: { std::int16_t v; std::memcpy (&v, p, 2); return v; }
-            case 4: { std::int32_t v; std::memcpy (&v, p, 4); return v; }
-            default: { std::int64_t v; std::memcpy (&v, p, 8); return v; }
+            case 1:
+            {
+                std::int8_t v;
+                std::memcpy (&v, p, 1);
+                return v;
+            }
+            case 2:
+            {
+                std::int16_t v;
+                std::memcpy (&v, p, 2);
+                return v;
+            }
+            case 4:
+            {
+                std::int32_t v;
+                std::memcpy (&v, p, 4);
+                return v;
+            }
+            default:
+            {
+                std::int64_t v;
+                std::memcpy (&v, p, 8);
+                return v;
+            }
         }
     }
 
@@ -63,10 +83,10 @@ Boolean CFNumberGetValue (CFNumberRef number, CFNumberType theType, void* valueP
 
     switch (widthOf (theType))
     {
-        case 1:  return writeAs<std::int8_t> (n->value, valuePtr);
-        case 2:  return writeAs<std::int16_t> (n->value, valuePtr);
-        case 4:  return writeAs<std::int32_t> (n->value, valuePtr);
-        case 8:  return writeAs<std::int64_t> (n->value, valuePtr);
+        case 1: return writeAs<std::int8_t> (n->value, valuePtr);
+        case 2: return writeAs<std::int16_t> (n->value, valuePtr);
+        case 4: return writeAs<std::int32_t> (n->value, valuePtr);
+        case 8: return writeAs<std::int64_t> (n->value, valuePtr);
         default: return false;
     }
 }

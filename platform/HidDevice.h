@@ -29,11 +29,11 @@ namespace cf
         /** Lets go of the node: no report is read or written from now on. */
         void closeNode();
 
-        HidManager* manager;            ///< null once the manager let go of the device
+        HidManager* manager; ///< null once the manager let go of the device
         const std::string syspath;
         const CFMutableDictionaryRef properties;
-        const std::shared_ptr<NodeHandle> io;     ///< shared with a report being written
-        const bool nodeOpened;                      ///< false for a device listed without opening its node
+        const std::shared_ptr<NodeHandle> io; ///< shared with a report being written
+        const bool nodeOpened;                ///< false for a device listed without opening its node
 
         IOHIDCallback removalCallback = nullptr;
         void* removalContext = nullptr;
@@ -50,6 +50,6 @@ namespace cf
     private:
         void readReport (int fd);
 
-        std::optional<LoopWatch> watch;     ///< the node, while scheduled
+        std::optional<LoopWatch> watch; ///< the node, while scheduled
     };
 }

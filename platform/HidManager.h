@@ -34,11 +34,11 @@ namespace cf
 
         bool hasCriteria = false;
         CFArrayRef criteria = nullptr;
-        std::optional<std::int64_t> openedVendorId;     ///< the vendor whose nodes are opened; none when unset
-        std::string refusedAdvice;                      ///< said when such a node may not be opened for want of access
+        std::optional<std::int64_t> openedVendorId; ///< the vendor whose nodes are opened; none when unset
+        std::string refusedAdvice;                  ///< said when such a node may not be opened for want of access
         bool isOpen = false;
         bool scheduled = false;
-        std::vector<HidDevice*> devices;    // each holds the manager's reference
+        std::vector<HidDevice*> devices; // each holds the manager's reference
 
         IOHIDDeviceCallback matchingCallback = nullptr;
         void* matchingContext = nullptr;
@@ -50,8 +50,8 @@ namespace cf
         void handleChanges();
         void nodeRemoved (const std::string& syspath);
 
-        std::unique_ptr<NodeSource> source;     ///< while open
-        std::optional<LoopWatch> changesWatch;  ///< the source's arrivals and removals, while scheduled
-        std::unique_ptr<NodesAwaitingAccess> awaitingAccess;   ///< while scheduled, made when first needed
+        std::unique_ptr<NodeSource> source;                  ///< while open
+        std::optional<LoopWatch> changesWatch;               ///< the source's arrivals and removals, while scheduled
+        std::unique_ptr<NodesAwaitingAccess> awaitingAccess; ///< while scheduled, made when first needed
     };
 }

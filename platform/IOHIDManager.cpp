@@ -181,10 +181,10 @@ IOReturn IOHIDDeviceSetReport (IOHIDDeviceRef device, IOHIDReportType, CFIndex r
     // in time fails, and the exchange then runs out as the protocol says.
     switch (d->io->write (bytes.data(), (size_t) reportLength + 1, sendTimeout))
     {
-        case NodeHandle::Outcome::written:  return kIOReturnSuccess;
+        case NodeHandle::Outcome::written: return kIOReturnSuccess;
         case NodeHandle::Outcome::timedOut: return kIOReturnTimeout;
-        case NodeHandle::Outcome::closed:   return kIOReturnNotAttached;
-        case NodeHandle::Outcome::failed:   break;
+        case NodeHandle::Outcome::closed: return kIOReturnNotAttached;
+        case NodeHandle::Outcome::failed: break;
     }
 
     return kIOReturnError;

@@ -8,8 +8,7 @@ LoopWatch::LoopWatch (int fd, std::function<void()> onReady)
 {
     std::weak_ptr<std::function<void()>> onReadyWhileWatched = m_onReady;
 
-    juce::LinuxEventLoop::registerFdCallback (m_fd, [onReadyWhileWatched] (int)
-    {
+    juce::LinuxEventLoop::registerFdCallback (m_fd, [onReadyWhileWatched] (int) {
         if (const auto run = onReadyWhileWatched.lock())
             (*run)();
     });

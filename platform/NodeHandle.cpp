@@ -47,15 +47,15 @@ namespace
 struct NodeHandle::Shared
 {
     std::mutex lock;
-    std::condition_variable reportHandedOver;   ///< the thread waits here for a report or the close
-    std::condition_variable writeEnded;         ///< senders wait here for a write to end or the close
+    std::condition_variable reportHandedOver; ///< the thread waits here for a report or the close
+    std::condition_variable writeEnded;       ///< senders wait here for a write to end or the close
 
     int fd = -1;
     NodeSource::WriteReport writeReport = nullptr;
     bool closed = false;
-    bool writing = false;               ///< the thread is inside a write
+    bool writing = false; ///< the thread is inside a write
 
-    std::array<std::uint8_t, maximumLength> report {};     ///< handed over, not yet taken up by the thread
+    std::array<std::uint8_t, maximumLength> report {}; ///< handed over, not yet taken up by the thread
     std::size_t reportLength = 0;
     bool reportWaiting = false;
 

@@ -40,10 +40,10 @@ public:
 
     enum class Outcome
     {
-        written,    ///< the whole report went out in one write
-        failed,     ///< the node refused it
-        timedOut,   ///< not written within the time given; a write under way goes on alone
-        closed      ///< the handle was closed
+        written,  ///< the whole report went out in one write
+        failed,   ///< the node refused it
+        timedOut, ///< not written within the time given; a write under way goes on alone
+        closed    ///< the handle was closed
     };
 
     /** The longest report: the report number, then 64 bytes. */
@@ -69,7 +69,7 @@ private:
     static void serve (std::shared_ptr<Shared> shared);
 
     const std::shared_ptr<Shared> shared;
-    std::thread thread;     ///< guarded by the shared lock
+    std::thread thread; ///< guarded by the shared lock
 
     NodeHandle (const NodeHandle&) = delete;
     NodeHandle& operator= (const NodeHandle&) = delete;

@@ -12,8 +12,8 @@
 /** What the system says of one hidraw node, known without opening the node. */
 struct HidrawNode
 {
-    std::string devnode;    ///< /dev/hidrawN
-    std::string syspath;    ///< the node's identity, by which its removal is told
+    std::string devnode; ///< /dev/hidrawN
+    std::string syspath; ///< the node's identity, by which its removal is told
     std::optional<std::int64_t> vendorId, productId, versionNumber, locationId;
 };
 

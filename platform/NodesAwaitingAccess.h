@@ -60,7 +60,7 @@ private:
     std::vector<Waiting> waiting;
     int timerFd = -1;
     std::optional<LoopWatch> timerWatch;
-    std::shared_ptr<bool> alive;    ///< lets the tries, after a callback of theirs, see whether this has gone
+    std::shared_ptr<bool> alive; ///< lets the tries, after a callback of theirs, see whether this has gone
 
     NodesAwaitingAccess (const NodesAwaitingAccess&) = delete;
     NodesAwaitingAccess& operator= (const NodesAwaitingAccess&) = delete;

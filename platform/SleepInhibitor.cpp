@@ -108,7 +108,8 @@ namespace
 
         if (const int r = sd_bus_call_method_async (bus.get(), nullptr, "org.freedesktop.login1", "/org/freedesktop/login1",
                                                     "org.freedesktop.login1.Manager", "Inhibit", takeAnswer, &outcome,
-                                                    "ssss", what, who.c_str(), why.c_str(), mode); r < 0)
+                                                    "ssss", what, who.c_str(), why.c_str(), mode);
+            r < 0)
             return failed ("send Inhibit", r);
 
         // sd-bus's own wait has no way to be cut short: poll its descriptor beside ours.

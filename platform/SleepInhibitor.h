@@ -47,7 +47,7 @@ private:
 
     const std::string m_who, m_why;
     const std::function<void()> m_answered;
-    const int m_cancelFd;           ///< an eventfd that ends the request's wait
+    const int m_cancelFd; ///< an eventfd that ends the request's wait
 
     mutable std::mutex m_lock;
     bool m_hasAnswered = false;

@@ -49,8 +49,8 @@ public:
     const juce::String& getString (StrIdTable_t id);
 
     //==============================================================================
-    int m_langId;                       ///< the current LangIdTable_t value
-    bool m_langAvail[LANG_MAX];         ///< the languages offered in the language list
+    int m_langId;               ///< the current LangIdTable_t value
+    bool m_langAvail[LANG_MAX]; ///< the languages offered in the language list
 
     virtual ~TxtLoader();
 

@@ -18,7 +18,7 @@ enum LangIdTable_t
     LANG_ZH_HANT,
     LANG_KO,
     LANG_JA,
-    LANG_MAX    ///< the number of languages, and "no language chosen yet"
+    LANG_MAX ///< the number of languages, and "no language chosen yet"
 };
 
 /** The localised texts, in the order of their tables. */

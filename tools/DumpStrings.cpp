@@ -10,7 +10,8 @@ namespace
 {
     /** The tables beside the texts: typeface names and the language list's own names. */
     const StrRes::NamedTable tablesBesideTheTexts[] = {
-        { "DEFAULT_FONT_WIN", StrRes::DEFAULT_FONT_WIN }, { "DEFAULT_FONT_MAC", StrRes::DEFAULT_FONT_MAC },
+        { "DEFAULT_FONT_WIN", StrRes::DEFAULT_FONT_WIN },
+        { "DEFAULT_FONT_MAC", StrRes::DEFAULT_FONT_MAC },
         { "LANGUAGE_SELECTION", StrRes::LANGUAGE_SELECTION },
     };
 

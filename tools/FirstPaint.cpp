@@ -56,7 +56,9 @@ namespace
         unsigned char* data = nullptr;
 
         if (XGetWindowProperty (display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType,
-                                &type, &format, &count, &remaining, &data) != Success || data == nullptr)
+                                &type, &format, &count, &remaining, &data)
+                != Success
+            || data == nullptr)
             return {};
 
         const std::string title (reinterpret_cast<const char*> (data), format == 8 ? count : 0);

@@ -77,14 +77,13 @@ std::optional<double> HandOffFloor::microsecondsPerExchange (double seconds, int
     const auto start = juce::Time::getHighResolutionTicks();
     const auto end = start + juce::Time::secondsToHighResolutionTicks (seconds);
 
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         std::uint8_t request[reportSize + 1] { 0x00, 0xF1, 0x03 };
 
         while (juce::Time::getHighResolutionTicks() < end)
         {
             if (::send (wire.host, request, sizeof (request), MSG_NOSIGNAL) != (ssize_t) sizeof (request)
-                 || ! answered.wait (answerWaitMs) || answer[0] != request[1])
+                || ! answered.wait (answerWaitMs) || answer[0] != request[1])
                 break;
 
             ++exchanges;

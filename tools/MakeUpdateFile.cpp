@@ -42,15 +42,30 @@ namespace
             const auto& a = args[i];
             auto value = [&]() -> juce::String { return i + 1 < args.size() ? args[++i] : juce::String(); };
 
-            if (a == "--version-text")          o.versionText = value();
-            else if (a == "--version-word")     o.versionWord = (juce::uint32) value().getHexValue64();
-            else if (a == "--seed")             o.seed = (juce::uint32) value().getLargeIntValue();
-            else if (a == "--firmware")         o.firmware = juce::File::getCurrentWorkingDirectory().getChildFile (value());
-            else if (a == "--damage")           o.damage = value();
-            else if (a == "--scrambled")        o.scrambled = true;
-            else if (a.startsWith ("--"))       { error = "unknown option " + a; return false; }
-            else if (o.output == juce::File())  o.output = juce::File::getCurrentWorkingDirectory().getChildFile (a);
-            else                                { error = "more than one output file"; return false; }
+            if (a == "--version-text")
+                o.versionText = value();
+            else if (a == "--version-word")
+                o.versionWord = (juce::uint32) value().getHexValue64();
+            else if (a == "--seed")
+                o.seed = (juce::uint32) value().getLargeIntValue();
+            else if (a == "--firmware")
+                o.firmware = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+            else if (a == "--damage")
+                o.damage = value();
+            else if (a == "--scrambled")
+                o.scrambled = true;
+            else if (a.startsWith ("--"))
+            {
+                error = "unknown option " + a;
+                return false;
+            }
+            else if (o.output == juce::File())
+                o.output = juce::File::getCurrentWorkingDirectory().getChildFile (a);
+            else
+            {
+                error = "more than one output file";
+                return false;
+            }
         }
 
         if (o.output == juce::File())

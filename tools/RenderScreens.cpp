@@ -20,12 +20,24 @@ namespace
     };
 
     const Shot shots[] = {
-        { STS_IDLE, false }, { STS_CONFIRM, false },
-        { STS_SET_ADDR, false }, { STS_SEND_DATA, false }, { STS_SEND_SUM, false }, { STS_VERIFY, false },
-        { STS_SET_ADDR, true }, { STS_SEND_DATA, true }, { STS_SEND_SUM, true }, { STS_VERIFY, true },
+        { STS_IDLE, false },
+        { STS_CONFIRM, false },
+        { STS_SET_ADDR, false },
+        { STS_SEND_DATA, false },
+        { STS_SEND_SUM, false },
+        { STS_VERIFY, false },
+        { STS_SET_ADDR, true },
+        { STS_SEND_DATA, true },
+        { STS_SEND_SUM, true },
+        { STS_VERIFY, true },
         { STS_COMPLETE, false },
-        { ERR_FILE_NOT_FOUND, false }, { ERR_FILE_LOAD, false }, { ERR_FILE_SIZE, false }, { ERR_FILE_VERSION, false }, { ERR_FILE_CRC, false },
-        { ERR_NOT_CONNECTED, false }, { ERR_GENERAL, false },
+        { ERR_FILE_NOT_FOUND, false },
+        { ERR_FILE_LOAD, false },
+        { ERR_FILE_SIZE, false },
+        { ERR_FILE_VERSION, false },
+        { ERR_FILE_CRC, false },
+        { ERR_NOT_CONNECTED, false },
+        { ERR_GENERAL, false },
     };
 
     constexpr double shownProgress = 0.25;

@@ -150,9 +150,9 @@ BtnLookAndFeel::~BtnLookAndFeel() = default;
 void BtnLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                            bool /*shouldDrawButtonAsHighlighted*/, bool shouldDrawButtonAsDown)
 {
-    const bool flatOnLeft   = button.isConnectedOnLeft();
-    const bool flatOnRight  = button.isConnectedOnRight();
-    const bool flatOnTop    = button.isConnectedOnTop();
+    const bool flatOnLeft = button.isConnectedOnLeft();
+    const bool flatOnRight = button.isConnectedOnRight();
+    const bool flatOnTop = button.isConnectedOnTop();
     const bool flatOnBottom = button.isConnectedOnBottom();
 
     // A connected edge runs on into its neighbour, so it is hardly inset at all.
@@ -220,7 +220,7 @@ void BtnLookAndFeel::drawBackground (juce::Graphics& g, float x, float y, float 
 
     outline.closeSubPath();
 
-    const auto topColour    = isDown ? juce::Colour (185, 200, 240) : juce::Colours::white;
+    const auto topColour = isDown ? juce::Colour (185, 200, 240) : juce::Colours::white;
     const auto middleColour = isDown ? juce::Colour (82, 156, 231) : colour.darker (0.2f);
     const auto bottomColour = isDown ? juce::Colour (140, 222, 253) : juce::Colours::white;
 

@@ -8,9 +8,9 @@ EnlargedTypeface::EnlargedTypeface (juce::Typeface::Ptr faceToEnlarge, const juc
 }
 
 //==============================================================================
-float EnlargedTypeface::getAscent() const                   { return face->getAscent(); }
-float EnlargedTypeface::getDescent() const                  { return face->getDescent(); }
-float EnlargedTypeface::getHeightToPointsFactor() const     { return face->getHeightToPointsFactor() * factor; }
+float EnlargedTypeface::getAscent() const { return face->getAscent(); }
+float EnlargedTypeface::getDescent() const { return face->getDescent(); }
+float EnlargedTypeface::getHeightToPointsFactor() const { return face->getHeightToPointsFactor() * factor; }
 
 float EnlargedTypeface::getStringWidth (const juce::String& text)
 {

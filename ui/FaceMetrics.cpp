@@ -8,8 +8,14 @@
 
 namespace
 {
-    struct LibraryDeleter  { void operator() (FT_Library l) const  { FT_Done_FreeType (l); } };
-    struct FaceDeleter     { void operator() (FT_Face f) const     { FT_Done_Face (f); } };
+    struct LibraryDeleter
+    {
+        void operator() (FT_Library l) const { FT_Done_FreeType (l); }
+    };
+    struct FaceDeleter
+    {
+        void operator() (FT_Face f) const { FT_Done_Face (f); }
+    };
 
     using LibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
     using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
@@ -34,7 +40,7 @@ float FaceMetrics::emGrowthWithinLine (const juce::File& file, int faceIndex)
 
     // The same ascender and descender that JUCE scales a face's glyphs by.
     if (os2 == nullptr || os2->version == 0xffff || os2->sTypoAscender <= 0 || os2->sTypoDescender >= 0
-         || face->ascender <= 0 || face->descender >= 0)
+        || face->ascender <= 0 || face->descender >= 0)
         return 1.0f;
 
     const auto growth = juce::jmin ((float) face->ascender / (float) os2->sTypoAscender,

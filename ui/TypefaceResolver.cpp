@@ -23,8 +23,14 @@ namespace
         "en", "fr", "de", "es", "it", "nl", "ru", "pt", "zh-cn", "zh-tw", "ko", "ja"
     };
 
-    struct PatternDeleter  { void operator() (FcPattern* p) const   { FcPatternDestroy (p); } };
-    struct FontSetDeleter  { void operator() (FcFontSet* s) const   { FcFontSetDestroy (s); } };
+    struct PatternDeleter
+    {
+        void operator() (FcPattern* p) const { FcPatternDestroy (p); }
+    };
+    struct FontSetDeleter
+    {
+        void operator() (FcFontSet* s) const { FcFontSetDestroy (s); }
+    };
 
     using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
     using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
@@ -108,14 +114,14 @@ namespace
     /** One family as the faces fontconfig lists for a request show it. */
     struct Family
     {
-        juce::StringArray names;            ///< fontconfig's names for it, in every language it has
+        juce::StringArray names; ///< fontconfig's names for it, in every language it has
         int languagesWritten = 0;
         bool sansSerif = false;
-        bool bold = false;                  ///< has a face whose style JUCE asks for in a bold font
-        bool inFileJuceLoads = false;       ///< has a face in a single-face file, which JUCE scans itself
-        juce::StringArray collections;      ///< collection files that hold its plain and bold faces
-        juce::File file;                    ///< where its best-placed face is
-        int faceIndex = 0;                  ///< which face of that file it is
+        bool bold = false;             ///< has a face whose style JUCE asks for in a bold font
+        bool inFileJuceLoads = false;  ///< has a face in a single-face file, which JUCE scans itself
+        juce::StringArray collections; ///< collection files that hold its plain and bold faces
+        juce::File file;               ///< where its best-placed face is
+        int faceIndex = 0;             ///< which face of that file it is
     };
 
     /** The faces' families in fontconfig's order of preference, with what decides between them. */
@@ -151,7 +157,7 @@ namespace
                 FcPatternGetInteger (&face, FC_INDEX, 0, &f.faceIndex);
                 f.languagesWritten = languagesWritten (face, languages);
                 f.sansSerif = std::any_of (names.begin(), names.end(), [&] (auto& n) { return sansSerif.contains (n); })
-                              && std::none_of (names.begin(), names.end(), [&] (auto& n) { return serif.contains (n); });
+                           && std::none_of (names.begin(), names.end(), [&] (auto& n) { return serif.contains (n); });
                 families.push_back (f);
                 family = families.end() - 1;
 
@@ -177,8 +183,7 @@ namespace
         own glyph forms first (Simplified or Traditional Chinese, Japanese, Korean). */
     void sortBestFirst (std::vector<Family>& families)
     {
-        std::stable_sort (families.begin(), families.end(), [] (const Family& a, const Family& b)
-        {
+        std::stable_sort (families.begin(), families.end(), [] (const Family& a, const Family& b) {
             return std::make_tuple (a.languagesWritten, a.sansSerif, a.bold)
                  > std::make_tuple (b.languagesWritten, b.sansSerif, b.bold);
         });
@@ -303,7 +308,7 @@ namespace
             that leaves room above and below its em (Noto Sans CJK) has its glyphs enlarged to
             fill the line as well. */
         Resolution bestInstalledFamily (const juce::String& typefaceName, const juce::Array<int>& languages,
-                                          bool withCollections)
+                                        bool withCollections)
         {
             const auto pattern = configuredPattern (typefaceName, "sans-serif", languages);
 

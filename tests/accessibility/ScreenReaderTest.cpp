@@ -45,15 +45,16 @@ namespace
         std::cout << output.toString();
 
         if (reader.getExitCode() != 0)
-            return ::testing::AssertionFailure() << "the screen reader's side failed:\n" << output.toString();
+            return ::testing::AssertionFailure() << "the screen reader's side failed:\n"
+                                                 << output.toString();
 
         return ::testing::AssertionSuccess();
     }
 
     struct Language
     {
-        const char* locale;     ///< as the program is started in it
-        const char* code;       ///< as the text tables name it
+        const char* locale; ///< as the program is started in it
+        const char* code;   ///< as the text tables name it
 
         friend void PrintTo (const Language& l, std::ostream* os) { *os << l.code; }
     };

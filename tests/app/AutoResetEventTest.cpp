@@ -38,7 +38,7 @@ namespace
         std::promise<bool> outcome;
         auto woken = outcome.get_future();
 
-        std::thread ([event, outcome = std::move (outcome)] () mutable { outcome.set_value (event->wait (-1)); }).detach();
+        std::thread ([event, outcome = std::move (outcome)]() mutable { outcome.set_value (event->wait (-1)); }).detach();
 
         // Most likely asleep by now; a signal that comes first must be taken all the same.
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
@@ -54,8 +54,7 @@ namespace
         constexpr int turns = 20000;
         AutoResetEvent request, answer;
 
-        std::thread device ([&]
-        {
+        std::thread device ([&] {
             for (int i = 0; i < turns && request.wait (generousMs); ++i)
                 answer.signal();
         });

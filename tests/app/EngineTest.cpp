@@ -101,8 +101,8 @@ namespace
         for (int block = 0; block < 15; ++block)
         {
             const auto& a = addresses[(size_t) block].report;
-            const std::uint32_t expected = block < 7 ? 0x20000u * block : block < 14 ? 0xE0000u + 0x20000u * (block - 7) : 0x1C0000u;
-            EXPECT_EQ (a[0], block < 7 ? 0xF1 : block < 14 ? 0xF2 : 0xF7) << block;
+            const std::uint32_t expected = block < 7 ? 0x20000u * block : (block < 14 ? 0xE0000u + 0x20000u * (block - 7) : 0x1C0000u);
+            EXPECT_EQ (a[0], block < 7 ? 0xF1 : (block < 14 ? 0xF2 : 0xF7)) << block;
             EXPECT_EQ (littleEndian (a, 2), expected) << block;
             EXPECT_EQ (littleEndian (a, 7), block < 14 ? 0x20000u : 0x10000u) << block;
         }
@@ -200,13 +200,15 @@ namespace
     struct FileCase
     {
         const char* story;
-        const char* damage;     ///< null: no file at all
+        const char* damage; ///< null: no file at all
         int expected;
     };
 
     std::ostream& operator<< (std::ostream& os, const FileCase& c) { return os << c.story; }
 
-    class RefusedUpdateFile : public Engine, public testing::WithParamInterface<FileCase> {};
+    class RefusedUpdateFile : public Engine, public testing::WithParamInterface<FileCase>
+    {
+    };
 
     TEST_P (RefusedUpdateFile, EndsTheFirstCycleWithItsIdentifier)
     {
@@ -296,19 +298,17 @@ namespace
         { "deleted", [] (const juce::File& checked, const juce::File&) { checked.deleteFile(); } },
         { "cut short", [] (const juce::File& checked, const juce::File&) { ::truncate (checked.getFullPathName().toRawUTF8(), 0x100000); } },
         { "overwritten in place", overwriteInPlace },
-        { "overwritten in place, its time kept", [] (const juce::File& checked, const juce::File& other)
-          {
-              // As cp -p does: only the bytes tell this file from the one checked.
-              struct stat before = {};
-              ::stat (checked.getFullPathName().toRawUTF8(), &before);
-              overwriteInPlace (checked, other);
-              const timespec times[2] = { before.st_atim, before.st_mtim };
-              ::utimensat (AT_FDCWD, checked.getFullPathName().toRawUTF8(), times, 0);
-          } },
-        { "replaced by rename", [] (const juce::File& checked, const juce::File& other)
-          {
-              ::rename (other.getFullPathName().toRawUTF8(), checked.getFullPathName().toRawUTF8());
-          } },
+        { "overwritten in place, its time kept", [] (const juce::File& checked, const juce::File& other) {
+             // As cp -p does: only the bytes tell this file from the one checked.
+             struct stat before = {};
+             ::stat (checked.getFullPathName().toRawUTF8(), &before);
+             overwriteInPlace (checked, other);
+             const timespec times[2] = { before.st_atim, before.st_mtim };
+             ::utimensat (AT_FDCWD, checked.getFullPathName().toRawUTF8(), times, 0);
+         } },
+        { "replaced by rename", [] (const juce::File& checked, const juce::File& other) {
+             ::rename (other.getFullPathName().toRawUTF8(), checked.getFullPathName().toRawUTF8());
+         } },
         { "made unreadable", [] (const juce::File& checked, const juce::File&) { ::chmod (checked.getFullPathName().toRawUTF8(), 0); } },
     };
 
@@ -371,7 +371,9 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const DeviceCase& c) { return os << c.story; }
 
-    class DeviceVersion : public Engine, public testing::WithParamInterface<DeviceCase> {};
+    class DeviceVersion : public Engine, public testing::WithParamInterface<DeviceCase>
+    {
+    };
 
     TEST_P (DeviceVersion, ThatCannotBeReadEndsWithE11)
     {
@@ -400,7 +402,9 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const FaultCase& c) { return os << c.story; }
 
-    class DeviceFault : public Engine, public testing::WithParamInterface<FaultCase> {};
+    class DeviceFault : public Engine, public testing::WithParamInterface<FaultCase>
+    {
+    };
 
     TEST_P (DeviceFault, EndsTheUpdateWithItsIdentifier)
     {
@@ -477,12 +481,14 @@ namespace
     struct RemovalCase
     {
         int status;
-        Request at;     ///< the request during which the controller goes; mode means at the confirmation
+        Request at; ///< the request during which the controller goes; mode means at the confirmation
     };
 
     std::ostream& operator<< (std::ostream& os, const RemovalCase& c) { return os << "status " << c.status; }
 
-    class Removal : public Engine, public testing::WithParamInterface<RemovalCase> {};
+    class Removal : public Engine, public testing::WithParamInterface<RemovalCase>
+    {
+    };
 
     TEST_P (Removal, DuringTheUpdateEndsWithE37ThatNothingOverwrites)
     {
@@ -541,8 +547,8 @@ namespace
 
     struct StallCase
     {
-        int status;         ///< the status whose report cannot be written
-        Request lastRead;   ///< the last request the controller reads, and answers
+        int status;       ///< the status whose report cannot be written
+        Request lastRead; ///< the last request the controller reads, and answers
         int occurrence;
     };
 
@@ -615,7 +621,12 @@ namespace
     // On the confirmation screen the worker sleeps until Start, the controller's removal or a
     // stop wakes it, and each of them moves it on without waiting for anything else.
 
-    enum class WayOn { start, removal, stop };
+    enum class WayOn
+    {
+        start,
+        removal,
+        stop
+    };
 
     struct ConfirmationCase
     {
@@ -625,7 +636,9 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const ConfirmationCase& c) { return os << c.story; }
 
-    class Confirmation : public Engine, public testing::WithParamInterface<ConfirmationCase> {};
+    class Confirmation : public Engine, public testing::WithParamInterface<ConfirmationCase>
+    {
+    };
 
     TEST_P (Confirmation, TheWorkerSleepsUntilWokenAndThenGoesOnAtOnce)
     {

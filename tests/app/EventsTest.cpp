@@ -161,7 +161,7 @@ namespace
 
                 const auto received = racer.controller().received();
                 EXPECT_EQ (received.back().request, Request::reboot) << "round " << round << ": "
-                    << SimulatedController::nameOf (received.back().request) << " followed the reboot";
+                                                                     << SimulatedController::nameOf (received.back().request) << " followed the reboot";
             }
 
             raced.reset();

@@ -54,12 +54,12 @@ namespace
         // window can lose the keyboard for a moment after it first shows, and a move made then
         // does not last; so it is made again until it does. A rule that took the focus back to OK
         // at every paint would never let it.
-        EXPECT_TRUE (GuiTestEnvironment::pumpUntil ([this]
-        {
+        EXPECT_TRUE (GuiTestEnvironment::pumpUntil ([this] {
             component->m_pCancelButton->grabKeyboardFocus();
             show (STS_IDLE);
             return focused (component->m_pCancelButton);
-        }, 5000));
+        },
+                                                    5000));
     }
 
     TEST_F (Focus, GoesToStartOnTheConfirmationAndToOkOnTheCompletion)

@@ -149,7 +149,9 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const ErrorCase& c) { return os << std::hex << c.status; }
 
-    class ErrorScreen : public ScreenDrawing, public testing::WithParamInterface<ErrorCase> {};
+    class ErrorScreen : public ScreenDrawing, public testing::WithParamInterface<ErrorCase>
+    {
+    };
 
     TEST_P (ErrorScreen, ShowsTheTextAndTheIdentifierWithLeadingZeros)
     {
@@ -172,7 +174,9 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (Identifiers, ErrorScreen, testing::ValuesIn (identifiers));
 
-    class FailureScreen : public ScreenDrawing, public testing::WithParamInterface<int> {};
+    class FailureScreen : public ScreenDrawing, public testing::WithParamInterface<int>
+    {
+    };
 
     TEST_P (FailureScreen, EnlargesForGoodAndShowsTheRecoverySteps)
     {
@@ -234,7 +238,9 @@ namespace
         EXPECT_FALSE (component->m_pProgressBar->isVisible());
     }
 
-    class UnchangedScreen : public ScreenDrawing, public testing::WithParamInterface<int> {};
+    class UnchangedScreen : public ScreenDrawing, public testing::WithParamInterface<int>
+    {
+    };
 
     TEST_P (UnchangedScreen, ShowsNoTextAndKeepsTheButtons)
     {
@@ -260,7 +266,9 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const LanguageScreen& c) { return os << plangList[c.lang] << " " << c.status; }
 
-    class TextAboveTheWidgetRow : public ScreenDrawing, public testing::WithParamInterface<LanguageScreen> {};
+    class TextAboveTheWidgetRow : public ScreenDrawing, public testing::WithParamInterface<LanguageScreen>
+    {
+    };
 
     TEST_P (TextAboveTheWidgetRow, IsWholeAndNeverUnderTheListOrTheBar)
     {

@@ -164,13 +164,15 @@ namespace
     {
         const char* story;
         std::optional<Fault> fault;
-        bool unplug;        ///< the controller is pulled out while the worker waits for an answer
+        bool unplug; ///< the controller is pulled out while the worker waits for an answer
         int expected;
     };
 
     std::ostream& operator<< (std::ostream& os, const EndingCase& c) { return os << c.story; }
 
-    class UpdateEnding : public SleepInhibition, public testing::WithParamInterface<EndingCase> {};
+    class UpdateEnding : public SleepInhibition, public testing::WithParamInterface<EndingCase>
+    {
+    };
 
     TEST_P (UpdateEnding, LetsGoOfTheLockHeldWhileWriting)
     {

@@ -120,7 +120,9 @@ namespace
         bool inRange;
     };
 
-    class VersionWord : public testing::TestWithParam<WordCase> {};
+    class VersionWord : public testing::TestWithParam<WordCase>
+    {
+    };
 
     TEST_P (VersionWord, HasAnUpperBoundPerByteAndNoLowerOne)
     {
@@ -151,7 +153,9 @@ namespace
         bool valid;
     };
 
-    class VersionText : public testing::TestWithParam<TextCase> {};
+    class VersionText : public testing::TestWithParam<TextCase>
+    {
+    };
 
     TEST_P (VersionText, IsDigitPointDigitDigit)
     {

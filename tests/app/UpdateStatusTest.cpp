@@ -27,13 +27,26 @@ namespace
     };
 
     const Meaning meanings[] = {
-        { STS_IDLE, "X" },          { STS_CONFIRM, "R" },      { STS_PREPARE, "XRH" },
-        { STS_SET_ADDR, "SXRH" },   { STS_SEND_DATA, "SXRH" }, { STS_SEND_SUM, "SXRH" },
-        { STS_VERIFY, "SXRH" },     { STS_WRITTEN, "H" },      { STS_COMPLETE, "" },
-        { ERR_FILE_NOT_FOUND, "F" }, { ERR_FILE_CRC, "F" },    { ERR_DEVICE_VERSION, "T" },
-        { ERR_NOT_CONNECTED, "" },  { ERR_FILE_OPEN, "T" },    { ERR_REMOVED, "T" },
-        { ERR_GENERAL, "T" },       { 0xE06, "" },             { 0xE20, "T" },
-        { 9, "" },                  { -1, "" },
+        { STS_IDLE, "X" },
+        { STS_CONFIRM, "R" },
+        { STS_PREPARE, "XRH" },
+        { STS_SET_ADDR, "SXRH" },
+        { STS_SEND_DATA, "SXRH" },
+        { STS_SEND_SUM, "SXRH" },
+        { STS_VERIFY, "SXRH" },
+        { STS_WRITTEN, "H" },
+        { STS_COMPLETE, "" },
+        { ERR_FILE_NOT_FOUND, "F" },
+        { ERR_FILE_CRC, "F" },
+        { ERR_DEVICE_VERSION, "T" },
+        { ERR_NOT_CONNECTED, "" },
+        { ERR_FILE_OPEN, "T" },
+        { ERR_REMOVED, "T" },
+        { ERR_GENERAL, "T" },
+        { 0xE06, "" },
+        { 0xE20, "T" },
+        { 9, "" },
+        { -1, "" },
     };
 
     TEST (StatusCodes, MeanWhatTheScreensTheQuitAndTheWorkerExpect)
@@ -90,16 +103,14 @@ namespace
             status.store (STS_SET_ADDR);
             std::atomic<bool> go { false };
 
-            std::thread worker ([&]
-            {
+            std::thread worker ([&] {
                 while (! go) {}
 
                 for (int i = 0; i < 2000; ++i)
                     status.store (STS_SET_ADDR + i % 4);
             });
 
-            std::thread messageThread ([&]
-            {
+            std::thread messageThread ([&] {
                 while (! go) {}
 
                 for (int i = 0; i < 50 && ! status.storeWhen (removalEndsUpdate, ERR_REMOVED); ++i)

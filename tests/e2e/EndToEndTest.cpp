@@ -111,17 +111,15 @@ namespace
         auto press = [this] (const char* key) { updater.pressKey (key); juce::Thread::sleep (settleMs); };
 
         // Each key is answered in its turn; on a loaded machine that may take a while.
-        auto titleBecomes = [this] (const juce::String& title)
-        {
+        auto titleBecomes = [this] (const juce::String& title) {
             return pollUntil ([&] { return updater.windowTitle() == title; }, windowTimeoutMs, windowPollMs);
         };
 
-        auto listShows = [] (bool open)
-        {
-            return pollUntil ([open]
-            {
+        auto listShows = [] (bool open) {
+            return pollUntil ([open] {
                 return Updater::run ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim().isNotEmpty() == open;
-            }, windowTimeoutMs, windowPollMs);
+            },
+                              windowTimeoutMs, windowPollMs);
         };
 
         // A desktop's window manager gives a new window the keyboard; the test's bare X server

@@ -75,8 +75,7 @@ bool Updater::waitForWindow (const juce::String& title, int timeoutMs)
 
     while (juce::Time::getMillisecondCounter() < end)
     {
-        windowId = run ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }).trim()
-                       .upToFirstOccurrenceOf ("\n", false, false);
+        windowId = run ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }).trim().upToFirstOccurrenceOf ("\n", false, false);
 
         if (windowId.isNotEmpty())
             return true;

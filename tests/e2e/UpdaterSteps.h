@@ -32,7 +32,6 @@ namespace UpdaterSteps
         juce::Thread::sleep (settleMs);
     }
 
-
     inline void expectOrderlyExit (Updater& updater, int timeoutMs = 15000)
     {
         ASSERT_TRUE (updater.waitForExit (timeoutMs)) << "the program did not end";
@@ -52,7 +51,10 @@ namespace UpdaterSteps
         auto* plain = static_cast<const juce::uint8*> (bytes.getData());
         const auto flash = controller.flash();
 
-        struct Range { size_t from, length; };
+        struct Range
+        {
+            size_t from, length;
+        };
         std::vector<Range> ranges { { 0x0E0000, 0x0E0000 }, { 0x1C0000, (size_t) area2Size } };
 
         if (area0Written)

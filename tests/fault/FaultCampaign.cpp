@@ -54,23 +54,23 @@ namespace
     {
         Request request;
         int occurrence;
-        int status;     ///< the worker's status while the request is out
+        int status; ///< the worker's status while the request is out
     };
 
     const Target targets[] = {
-        { Request::mode,      1,                      STS_IDLE },
-        { Request::version,   1,                      STS_IDLE },
-        { Request::prepare,   1,                      STS_PREPARE },
-        { Request::address,   1,                      STS_SET_ADDR },
-        { Request::address,   blocks,                 STS_SET_ADDR },
-        { Request::data,      1,                      STS_SEND_DATA },
-        { Request::data,      chunksPerFullBlock + 7, STS_SEND_DATA },
-        { Request::lastChunk, 1,                      STS_SEND_DATA },
-        { Request::lastChunk, blocks,                 STS_SEND_DATA },
-        { Request::sum,       1,                      STS_SEND_SUM },
-        { Request::sum,       blocks,                 STS_SEND_SUM },
-        { Request::verify,    1,                      STS_VERIFY },
-        { Request::verify,    blocks,                 STS_VERIFY },
+        { Request::mode, 1, STS_IDLE },
+        { Request::version, 1, STS_IDLE },
+        { Request::prepare, 1, STS_PREPARE },
+        { Request::address, 1, STS_SET_ADDR },
+        { Request::address, blocks, STS_SET_ADDR },
+        { Request::data, 1, STS_SEND_DATA },
+        { Request::data, chunksPerFullBlock + 7, STS_SEND_DATA },
+        { Request::lastChunk, 1, STS_SEND_DATA },
+        { Request::lastChunk, blocks, STS_SEND_DATA },
+        { Request::sum, 1, STS_SEND_SUM },
+        { Request::sum, blocks, STS_SEND_SUM },
+        { Request::verify, 1, STS_VERIFY },
+        { Request::verify, blocks, STS_VERIFY },
     };
 
     struct FaultType
@@ -86,9 +86,9 @@ namespace
         { FaultKind::errorAnswer, 3, "error 3" },
         { FaultKind::errorAnswer, 4, "error 4" },
         { FaultKind::errorAnswer, 5, "error 5" },
-        { FaultKind::wrongEcho,   0, "wrong echo" },
-        { FaultKind::noAnswer,    0, "no answer" },
-        { FaultKind::removal,     0, "removal" },
+        { FaultKind::wrongEcho, 0, "wrong echo" },
+        { FaultKind::noAnswer, 0, "no answer" },
+        { FaultKind::removal, 0, "removal" },
         { FaultKind::stopsReading, 0, "stalls" },
     };
 
@@ -146,7 +146,7 @@ namespace
         int status = STS_IDLE;
         bool ended = false;
         int acceptedBlocks = 0;
-        juce::String flashFault;    ///< empty when the flash holds only whole, matching blocks
+        juce::String flashFault; ///< empty when the flash holds only whole, matching blocks
     };
 
     /** Every block of the flash is either untouched or equal to the file; anything else, and

@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     auto& component = *setup->component;
 
     // The wire holds only a few reports: a burst goes out as fast as the program takes them.
-    auto send = [] (const std::uint8_t* report, size_t length)
-    {
+    auto send = [] (const std::uint8_t* report, size_t length) {
         return MessageLoop::runUntil ([&] { return setup->device.sendInputReport (report, length); }, deliveryTimeoutMs);
     };
 

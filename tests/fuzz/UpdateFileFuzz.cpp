@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         return 0;
 
     static auto* buffer = new FileBuffer();
-    static const auto* crc32Table = []
-    {
+    static const auto* crc32Table = [] {
         static juce::uint64 table[256];
         fillCrc32Table (table);
         return table;

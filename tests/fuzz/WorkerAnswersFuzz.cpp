@@ -111,7 +111,7 @@ namespace
         Answer answer (const std::uint8_t* request)
         {
             if (request[0] == TGT_SYSTEM && request[1] == CMD_FINISH)
-                return {};  // the finish report has no answer
+                return {}; // the finish report has no answer
 
             if (request[0] != TGT_SYSTEM)
                 checkAreaRequest (request);
@@ -195,14 +195,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         // OK on the language screen, and Start whenever the versions show.
         component->buttonClicked (component->m_pOkButton);
 
-        const bool settled = MessageLoop::runUntil ([&]
-        {
+        const bool settled = MessageLoop::runUntil ([&] {
             if (component->m_status == STS_CONFIRM)
                 component->buttonClicked (component->m_pOkButton);
 
             workerEnded = component->m_status != STS_IDLE && ! component->isThreadRunning();
             return workerEnded || responder.inputUsedUp();
-        }, runTimeoutMs);
+        },
+                                                    runTimeoutMs);
 
         FuzzJuce::require (settled, "the worker neither ended nor waited for an answer");
         FuzzJuce::require (! workerEnded || isErrorStatus (component->m_status) || component->m_status == STS_COMPLETE,

@@ -8,9 +8,13 @@
 /** Counts the device events a handler is told of; onInput runs inside inputCallBack. */
 struct HandlerRecorder : public HidHandler
 {
-    void removalCallBack() override     { ++removals; }
-    void matchingCallBack() override    { ++matchings; }
-    void inputCallBack (int) override   { ++inputs; if (onInput) onInput(); }
+    void removalCallBack() override { ++removals; }
+    void matchingCallBack() override { ++matchings; }
+    void inputCallBack (int) override
+    {
+        ++inputs;
+        if (onInput) onInput();
+    }
 
     int removals = 0, matchings = 0, inputs = 0;
     std::function<void()> onInput;

@@ -143,16 +143,14 @@ namespace
 
         // The device side keeps reading, so that only the unplug can make a send fail.
         std::atomic<bool> failed { false };
-        std::thread reader ([&]
-        {
+        std::thread reader ([&] {
             std::array<std::uint8_t, 128> received {};
 
             while (! failed)
                 device.receiveOutputReport (received.data(), received.size(), 10);
         });
 
-        std::thread worker ([&]
-        {
+        std::thread worker ([&] {
             std::array<unsigned char, 64> bytes {};
 
             while (! failed)

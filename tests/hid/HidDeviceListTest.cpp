@@ -45,12 +45,13 @@ namespace
         IOHIDDeviceRef anyDevice() const
         {
             IOHIDDeviceRef first = nullptr;
-            CFSetApplyFunction (devices, [] (const void* value, void* context)
-            {
-                auto& found = *static_cast<IOHIDDeviceRef*> (context);
-                if (found == nullptr)
-                    found = (IOHIDDeviceRef) value;
-            }, &first);
+            CFSetApplyFunction (
+                devices, [] (const void* value, void* context) {
+                    auto& found = *static_cast<IOHIDDeviceRef*> (context);
+                    if (found == nullptr)
+                        found = (IOHIDDeviceRef) value;
+                },
+                &first);
             return first;
         }
 
@@ -220,7 +221,11 @@ namespace
         ASSERT_NE (withAll, nullptr);
         ASSERT_NE (without, nullptr);
 
-        struct Getter { long (*read) (IOHIDDeviceRef); long full; };
+        struct Getter
+        {
+            long (*read) (IOHIDDeviceRef);
+            long full;
+        };
         const Getter getters[] = { { IOHIDDevice_GetVendorID, 11123 },
                                    { IOHIDDevice_GetProductID, testProduct },
                                    { IOHIDDevice_GetVersionNumber, 0x0102 },
@@ -248,7 +253,9 @@ namespace
         return out << std::hex << "page " << c.usagePage << " usage " << c.usage;
     }
 
-    class MatchingDictionaryTest : public testing::TestWithParam<MatchingCase> {};
+    class MatchingDictionaryTest : public testing::TestWithParam<MatchingCase>
+    {
+    };
 
     TEST_P (MatchingDictionaryTest, HoldsThePageAndUsageThatAreSet)
     {
@@ -256,8 +263,7 @@ namespace
         auto dict = hu_SetUpMatchingDictionary (c.usagePage, c.usage);
         ASSERT_NE (dict, nullptr);
 
-        auto read = [dict] (const char* key) -> std::optional<int>
-        {
+        auto read = [dict] (const char* key) -> std::optional<int> {
             auto value = CFDictionaryGetValue (dict, CFSTR (key));
             int n = 0;
 

@@ -37,7 +37,9 @@ namespace
         return out << std::hex << "vendor " << c.vendor.value_or (-1) << " product " << c.product.value_or (-1);
     }
 
-    class ProductAcceptanceTest : public HidUtilTest, public testing::WithParamInterface<ProductCase> {};
+    class ProductAcceptanceTest : public HidUtilTest, public testing::WithParamInterface<ProductCase>
+    {
+    };
 
     TEST_P (ProductAcceptanceTest, TakesOnlyTheControllersProducts)
     {
@@ -109,7 +111,9 @@ namespace
         return out << std::hex << "first byte " << (int) c.firstByte << std::dec << " length " << c.length;
     }
 
-    class InputFilterTest : public HidUtilTest, public testing::WithParamInterface<InputCase> {};
+    class InputFilterTest : public HidUtilTest, public testing::WithParamInterface<InputCase>
+    {
+    };
 
     TEST_P (InputFilterTest, PassesOnOnlyReportsFromF0AndRecordsEveryLength)
     {
@@ -172,7 +176,9 @@ namespace
         return out << std::hex << "word " << c.word;
     }
 
-    class DeviceVersionTest : public HidUtilTest, public testing::WithParamInterface<VersionCase> {};
+    class DeviceVersionTest : public HidUtilTest, public testing::WithParamInterface<VersionCase>
+    {
+    };
 
     TEST_P (DeviceVersionTest, ReadsTheWordDigitByDigit)
     {

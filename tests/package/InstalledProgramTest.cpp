@@ -75,8 +75,7 @@ namespace
     TEST_F (InstalledProgram, TheMenuEntryStartsItWithTheFileBesideTheProgram)
     {
         const auto entry = updater.root().getChildFile ("usr/share/applications/kpx-tlk4-updater.desktop");
-        const auto exec = entry.loadFileAsString().fromFirstOccurrenceOf ("\nExec=", false, false)
-                              .upToFirstOccurrenceOf ("\n", false, false).trim();
+        const auto exec = entry.loadFileAsString().fromFirstOccurrenceOf ("\nExec=", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
         ASSERT_EQ (exec, "kpx-tlk4-updater") << "the menu starts the command on the PATH";
 
         updateStartedAs (exec, workingFolder, "installed-menu");

@@ -35,7 +35,9 @@ namespace
         return out << "bus " << c.bus << " ports " << c.ports;
     }
 
-    class LocationTest : public testing::TestWithParam<LocationCase> {};
+    class LocationTest : public testing::TestWithParam<LocationCase>
+    {
+    };
 
     TEST_P (LocationTest, PutsTheBusInTheTopByteAndOneNibblePerPort)
     {
@@ -59,7 +61,11 @@ namespace
         IOHIDDeviceRef device = nullptr;
         CFIndex length = 0;
 
-        void note() { ++count; onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread(); }
+        void note()
+        {
+            ++count;
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        }
     };
 
     //==============================================================================
@@ -205,12 +211,13 @@ namespace
         /** Has the manager tell seen of every device that arrives from now on. */
         void watchArrivals (Seen& seen)
         {
-            IOHIDManagerRegisterDeviceMatchingCallback (manager, [] (void* context, IOReturn, void*, IOHIDDeviceRef device)
-            {
-                auto& s = *static_cast<Seen*> (context);
-                s.note();
-                s.device = device;
-            }, &seen);
+            IOHIDManagerRegisterDeviceMatchingCallback (
+                manager, [] (void* context, IOReturn, void*, IOHIDDeviceRef device) {
+                    auto& s = *static_cast<Seen*> (context);
+                    s.note();
+                    s.device = device;
+                },
+                &seen);
             IOHIDManagerScheduleWithRunLoop (manager, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
         }
 
@@ -223,7 +230,8 @@ namespace
                 return nullptr;
 
             IOHIDDeviceRef device = nullptr;
-            CFSetApplyFunction (set, [] (const void* value, void* context) { *static_cast<IOHIDDeviceRef*> (context) = (IOHIDDeviceRef) value; }, &device);
+            CFSetApplyFunction (
+                set, [] (const void* value, void* context) { *static_cast<IOHIDDeviceRef*> (context) = (IOHIDDeviceRef) value; }, &device);
             CFRelease (set);
             return device;
         }
@@ -279,13 +287,14 @@ TEST_F (HidrawTestbed, InputReportsReachTheCallbackOnTheMessageThread)
 
     std::array<UInt8, 64> buffer {};
     Seen seen;
-    IOHIDDeviceRegisterInputReportCallback (device, buffer.data(), (CFIndex) buffer.size(),
-        [] (void* context, IOReturn, void*, IOHIDReportType, UInt32, UInt8*, CFIndex length)
-        {
+    IOHIDDeviceRegisterInputReportCallback (
+        device, buffer.data(), (CFIndex) buffer.size(),
+        [] (void* context, IOReturn, void*, IOHIDReportType, UInt32, UInt8*, CFIndex length) {
             auto& s = *static_cast<Seen*> (context);
             s.note();
             s.length = length;
-        }, &seen);
+        },
+        &seen);
     IOHIDDeviceScheduleWithRunLoop (device, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
 
     std::array<std::uint8_t, 64> report {};
@@ -371,12 +380,13 @@ TEST_F (HidrawTestbed, AddAndRemoveEventsReachTheCallbacksOnTheMessageThreadOnce
     EXPECT_TRUE (arrivals.onMessageThread);
     EXPECT_EQ (number (arrivals.device, "ProductID"), 0x4C);
 
-    IOHIDDeviceRegisterRemovalCallback (arrivals.device, [] (void* context, IOReturn, void*) { static_cast<Seen*> (context)->note(); }, &removals);
+    IOHIDDeviceRegisterRemovalCallback (
+        arrivals.device, [] (void* context, IOReturn, void*) { static_cast<Seen*> (context)->note(); }, &removals);
     IOHIDDeviceScheduleWithRunLoop (arrivals.device, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
 
     umockdev_testbed_uevent (testbed, node.c_str(), "remove");
     umockdev_testbed_remove_device (testbed, node.c_str());
-    ::close (master);   // the node hangs up as well: still one removal
+    ::close (master); // the node hangs up as well: still one removal
     master = -1;
 
     ASSERT_TRUE (GuiTestEnvironment::pumpUntil ([&] { return removals.count == 1; }, loopMs));
@@ -450,14 +460,16 @@ namespace
     struct AccessCase
     {
         const char* story;
-        const char* nodeName;   ///< said once per node and process: a name no other test refuses
-        bool unplugged;         ///< the controller goes again while its node waits for access
+        const char* nodeName; ///< said once per node and process: a name no other test refuses
+        bool unplugged;       ///< the controller goes again while its node waits for access
         int refusalsSaid;
     };
 
     std::ostream& operator<< (std::ostream& out, const AccessCase& c) { return out << c.story; }
 
-    class AccessNeverGiven : public SeatAccess, public testing::WithParamInterface<AccessCase> {};
+    class AccessNeverGiven : public SeatAccess, public testing::WithParamInterface<AccessCase>
+    {
+    };
 }
 
 TEST_F (SeatAccess, AControllerPluggedInBeforeItsAccessIsGivenIsTakenOnceItIs)

@@ -55,10 +55,12 @@ namespace
     struct CanonicalCase
     {
         const char* posixName;
-        const char* canonical;  ///< null: no identifier
+        const char* canonical; ///< null: no identifier
     };
 
-    class CanonicalLocale : public testing::TestWithParam<CanonicalCase> {};
+    class CanonicalLocale : public testing::TestWithParam<CanonicalCase>
+    {
+    };
 
     TEST_P (CanonicalLocale, IsLanguageScriptAndRegionInOneSpellingAndGivesChineseItsScript)
     {

@@ -30,8 +30,7 @@ namespace
     public:
         std::function<void()> callback()
         {
-            return [this]
-            {
+            return [this] {
                 const std::lock_guard<std::mutex> guard (lock);
                 ++calls;
                 raised.notify_all();
@@ -258,22 +257,24 @@ namespace
 
     enum class Peer
     {
-        nothing,        ///< no socket at the bus's address: no D-Bus on this machine
-        busAlone,       ///< a bus on which nobody owns logind's name: a container
-        silentSocket    ///< a bus that takes the connection and never answers
+        nothing,     ///< no socket at the bus's address: no D-Bus on this machine
+        busAlone,    ///< a bus on which nobody owns logind's name: a container
+        silentSocket ///< a bus that takes the connection and never answers
     };
 
     struct UnavailableCase
     {
         const char* story;
         Peer peer;
-        bool answers;           ///< the failure is known before the caller goes on
-        const char* failure;    ///< what the line on the standard error stream names
+        bool answers;        ///< the failure is known before the caller goes on
+        const char* failure; ///< what the line on the standard error stream names
     };
 
     std::ostream& operator<< (std::ostream& os, const UnavailableCase& c) { return os << c.story; }
 
-    class SleepInhibitorWithoutLogind : public NoLogind, public testing::WithParamInterface<UnavailableCase> {};
+    class SleepInhibitorWithoutLogind : public NoLogind, public testing::WithParamInterface<UnavailableCase>
+    {
+    };
 
     TEST_P (SleepInhibitorWithoutLogind, HoldsNothingAndSaysSoInOneLine)
     {

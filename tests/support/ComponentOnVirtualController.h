@@ -41,7 +41,10 @@ protected:
         return GuiTestEnvironment::pumpUntil (done, timeoutMs);
     }
 
-    bool waitForStatus (int status) { return waitUntil ([&] { return component->m_status == status; }); }
+    bool waitForStatus (int status)
+    {
+        return waitUntil ([&] { return component->m_status == status; });
+    }
 
     bool waitForWorkerToEnd()
     {

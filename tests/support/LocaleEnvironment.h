@@ -9,10 +9,10 @@ class LocaleEnvironment
 public:
     struct Settings
     {
-        const char* language = nullptr;     ///< LANGUAGE
-        const char* lcAll = nullptr;        ///< LC_ALL
-        const char* lcMessages = nullptr;   ///< LC_MESSAGES
-        const char* lang = nullptr;         ///< LANG
+        const char* language = nullptr;   ///< LANGUAGE
+        const char* lcAll = nullptr;      ///< LC_ALL
+        const char* lcMessages = nullptr; ///< LC_MESSAGES
+        const char* lang = nullptr;       ///< LANG
     };
 
     explicit LocaleEnvironment (const Settings& s)

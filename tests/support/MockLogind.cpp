@@ -58,11 +58,11 @@ bool MockLogind::waitUntilNoneHeld (int timeoutMs) const
 {
     std::string failure;
 
-    return pollUntil ([&]
-    {
+    return pollUntil ([&] {
         const auto listed = listInhibitors (failure);
         return listed && listed->empty();
-    }, timeoutMs);
+    },
+                      timeoutMs);
 }
 
 std::optional<std::vector<MockLogind::Inhibitor>> MockLogind::listInhibitors (std::string& failure) const

@@ -39,7 +39,6 @@ public:
     /** Whether some client owns the name on the bus now. */
     static bool hasOwner (const char* name);
 
-
 private:
     juce::File folder;
     std::optional<ScopedEnvironmentVariable> address;

@@ -12,11 +12,11 @@ inline bool runUpdateToItsEnd (MainComponent& component, int timeoutMs)
 {
     component.buttonClicked (component.m_pOkButton);
 
-    return MessageLoop::runUntil ([&]
-    {
+    return MessageLoop::runUntil ([&] {
         if (component.m_status == STS_CONFIRM)
             component.buttonClicked (component.m_pOkButton);
 
         return component.m_status != STS_IDLE && ! component.isThreadRunning();
-    }, timeoutMs);
+    },
+                                  timeoutMs);
 }

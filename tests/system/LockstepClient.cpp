@@ -25,10 +25,10 @@ int main (int argc, char* argv[])
 
     while (fd >= 0 && requests.read (reinterpret_cast<char*> (out + 1), 64))
     {
-        if (out[1] == 0xF0 && out[2] == 0x06)     // the finish report: the controller would reboot
+        if (out[1] == 0xF0 && out[2] == 0x06) // the finish report: the controller would reboot
             break;
 
-        if (out[2] == 0x05)                       // a block check comes 100 ms after the sum
+        if (out[2] == 0x05) // a block check comes 100 ms after the sum
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
         pollfd p { fd, POLLIN, 0 };

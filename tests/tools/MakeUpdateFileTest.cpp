@@ -93,7 +93,9 @@ namespace
         bool crcMatches, wordInRange, textValid;
     };
 
-    class DamagedUpdateFile : public testing::TestWithParam<DamageCase> {};
+    class DamagedUpdateFile : public testing::TestWithParam<DamageCase>
+    {
+    };
 
     TEST_P (DamagedUpdateFile, IsDamagedInTheOneWayAskedFor)
     {

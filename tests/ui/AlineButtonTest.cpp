@@ -51,7 +51,9 @@ namespace
         float textHeight;
     };
 
-    class ButtonText : public testing::TestWithParam<HeightCase> {};
+    class ButtonText : public testing::TestWithParam<HeightCase>
+    {
+    };
 
     TEST_P (ButtonText, IsEightTenthsOfTheButtonAndNeverTallerThan13)
     {

@@ -33,7 +33,9 @@ namespace
         bool painted;
     };
 
-    class ButtonShape : public testing::TestWithParam<ShapeCase> {};
+    class ButtonShape : public testing::TestWithParam<ShapeCase>
+    {
+    };
 
     TEST_P (ButtonShape, CapsuleOf80x24HasRoundEndsUnlessConnected)
     {

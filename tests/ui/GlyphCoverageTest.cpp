@@ -22,7 +22,9 @@ namespace
         *os << plangList[c.lang] << " in " << c.fontTableName << " " << c.fontTable[c.lang];
     }
 
-    class EveryText : public testing::TestWithParam<LanguageCase> {};
+    class EveryText : public testing::TestWithParam<LanguageCase>
+    {
+    };
 
     TEST_P (EveryText, IsDrawnWithRealGlyphsInTheLanguagesTypeface)
     {

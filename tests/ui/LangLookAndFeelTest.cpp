@@ -91,13 +91,15 @@ namespace
     {
         const char* text;
         int itemHeight;
-        const char* tableTypeface;   // nullptr: the menu's own font
+        const char* tableTypeface; // nullptr: the menu's own font
         float fontHeight;
     };
 
     void PrintTo (const MenuFontCase& c, std::ostream* os) { *os << c.text << " at " << c.itemHeight; }
 
-    class MenuItemFont : public testing::TestWithParam<MenuFontCase> {};
+    class MenuItemFont : public testing::TestWithParam<MenuFontCase>
+    {
+    };
 
     TEST_P (MenuItemFont, LanguageNamesAreDrawnInTheirOwnTypeface)
     {
@@ -142,8 +144,7 @@ namespace
 
     TEST (MenuItem, InactiveItemIsDrawnAtThirtyPercent)
     {
-        const auto strongestAlpha = [] (const juce::Image& image)
-        {
+        const auto strongestAlpha = [] (const juce::Image& image) {
             int alpha = 0;
 
             for (int y = 0; y < image.getHeight(); ++y)

@@ -27,9 +27,9 @@ namespace
         {
             case LANG_ZH_HANS:
             case LANG_ZH_HANT:
-            case LANG_JA:       return { 0x4e00, false };  // 一, "one"
-            case LANG_KO:       return { 0x3161, false };  // ㅡ, the vowel eu
-            default:            return { 'I', true };
+            case LANG_JA: return { 0x4e00, false }; // 一, "one"
+            case LANG_KO: return { 0x3161, false }; // ㅡ, the vowel eu
+            default: return { 'I', true };
         }
     }
 
@@ -88,9 +88,9 @@ namespace
         {
             case LANG_ZH_HANS:
             case LANG_ZH_HANT:
-            case LANG_JA:       return 0x4e2d;  // 中
-            case LANG_KO:       return 0xd55c;  // 한
-            default:            return 0;
+            case LANG_JA: return 0x4e2d; // 中
+            case LANG_KO: return 0xd55c; // 한
+            default: return 0;
         }
     }
 
@@ -136,8 +136,7 @@ namespace
         // 新 stands in texts of all three; the mainland, Taiwanese and Japanese standards write
         // its strokes each their own way, and a face made for one of them draws that way.
         const juce::juce_wchar shared = 0x65b0;
-        const auto drawn = [shared] (int lang)
-        {
+        const auto drawn = [shared] (int lang) {
             return outlineOf (*TypefaceResolver::font (StrRes::DEFAULT_FONT_MAC[lang], screenTextHeight, juce::Font::plain).getTypefacePtr(), shared);
         };
 

@@ -30,7 +30,9 @@ namespace
         int filledWidth;
     };
 
-    class ProgressFill : public testing::TestWithParam<FillCase> {};
+    class ProgressFill : public testing::TestWithParam<FillCase>
+    {
+    };
 
     TEST_P (ProgressFill, GreyBarSpansTheProgressAndTheBackgroundTheRest)
     {
@@ -80,8 +82,7 @@ namespace
 
     TEST (ProgressLook, TextIsWhiteAndOnlyDrawnWhenThereIsSome)
     {
-        const auto countColour = [] (const juce::Image& image, juce::Colour colour)
-        {
+        const auto countColour = [] (const juce::Image& image, juce::Colour colour) {
             int n = 0;
 
             for (int y = 0; y < image.getHeight(); ++y)

@@ -95,7 +95,12 @@ namespace
         }
     };
 
-    enum class Ending { unplugged, rebooted, stopped };
+    enum class Ending
+    {
+        unplugged,
+        rebooted,
+        stopped
+    };
 
     void printAccount (int binding, const std::string& version, Ending ending, const SimulatedController& device,
                        const std::vector<std::uint8_t>& expected, const std::string& expectedName)
@@ -147,12 +152,18 @@ int main (int argc, char* argv[])
         const std::string option = argv[i], value = argv[i + 1];
         SimulatedController::Fault fault {};
 
-        if (option == "--gadget")               gadget.dir = value;
-        else if (option == "--device-version")  version = value;
-        else if (option == "--after-finish")    afterFinish = value;
-        else if (option == "--expect")          expectedName = value;
-        else if (option == "--requests-out")    requestsOut = value;
-        else if (option == "--fault" && parseFault (value, fault)) faults.push_back (fault);
+        if (option == "--gadget")
+            gadget.dir = value;
+        else if (option == "--device-version")
+            version = value;
+        else if (option == "--after-finish")
+            afterFinish = value;
+        else if (option == "--expect")
+            expectedName = value;
+        else if (option == "--requests-out")
+            requestsOut = value;
+        else if (option == "--fault" && parseFault (value, fault))
+            faults.push_back (fault);
         else
         {
             std::fprintf (stderr, "gadget-controller: what is %s %s?\n", option.c_str(), value.c_str());

@@ -18,8 +18,8 @@ namespace
     class LoopDescriptors final : private juce::LinuxEventLoopInternal::Listener
     {
     public:
-        LoopDescriptors()   { juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this); }
-        ~LoopDescriptors()  { juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this); }
+        LoopDescriptors() { juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this); }
+        ~LoopDescriptors() { juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this); }
 
         /** Waits up to timeoutMs for any of the loop's descriptors, then calls the ready ones. */
         void dispatchReady (int timeoutMs)
@@ -43,7 +43,7 @@ namespace
         }
 
     private:
-        void fdCallbacksChanged() override  { changed = true; }
+        void fdCallbacksChanged() override { changed = true; }
 
         std::vector<pollfd> fds;
         std::atomic<bool> changed { true };

@@ -225,17 +225,17 @@ bool SimulatedController::answerFor (Request kind, const std::uint8_t* report, A
 
     switch (kind)
     {
-        case Request::mode:         answer[FLD_CODE] = RSP_UPDATE_MODE; return true;
-        case Request::version:      answerVersion (answer); return true;
-        case Request::finish:       return false;
-        case Request::reboot:       return true;
-        case Request::prepare:      return true;
-        case Request::address:      startBlock (report); return true;
-        case Request::lastChunk:    block.lastChunkLength = report[REQ_LAST_LENGTH]; return true;
-        case Request::data:         takeChunk (report); return true;
-        case Request::sum:          checkSum (report, answer); return true;
-        case Request::verify:       verifyBlock (answer); return true;
-        case Request::unknown:      refuse (answer, REASON_UNKNOWN_REQUEST); return true;
+        case Request::mode: answer[FLD_CODE] = RSP_UPDATE_MODE; return true;
+        case Request::version: answerVersion (answer); return true;
+        case Request::finish: return false;
+        case Request::reboot: return true;
+        case Request::prepare: return true;
+        case Request::address: startBlock (report); return true;
+        case Request::lastChunk: block.lastChunkLength = report[REQ_LAST_LENGTH]; return true;
+        case Request::data: takeChunk (report); return true;
+        case Request::sum: checkSum (report, answer); return true;
+        case Request::verify: verifyBlock (answer); return true;
+        case Request::unknown: refuse (answer, REASON_UNKNOWN_REQUEST); return true;
     }
 
     return false;
@@ -341,11 +341,11 @@ SimulatedController::Request SimulatedController::classify (const std::uint8_t* 
     {
         switch (command)
         {
-            case CMD_MODE:      return Request::mode;
-            case CMD_VERSION:   return Request::version;
-            case CMD_FINISH:    return Request::finish;
-            case CMD_REBOOT:    return Request::reboot;
-            default:            return Request::unknown;
+            case CMD_MODE: return Request::mode;
+            case CMD_VERSION: return Request::version;
+            case CMD_FINISH: return Request::finish;
+            case CMD_REBOOT: return Request::reboot;
+            default: return Request::unknown;
         }
     }
 
@@ -353,13 +353,13 @@ SimulatedController::Request SimulatedController::classify (const std::uint8_t* 
     {
         switch (command)
         {
-            case CMD_ADDR:      return Request::address;
-            case CMD_DATA:      return Request::data;
-            case CMD_SUM:       return Request::sum;
-            case CMD_VERIFY:    return Request::verify;
-            case CMD_LAST:      return Request::lastChunk;
-            case CMD_PREPARE:   return Request::prepare;
-            default:            return Request::unknown;
+            case CMD_ADDR: return Request::address;
+            case CMD_DATA: return Request::data;
+            case CMD_SUM: return Request::sum;
+            case CMD_VERIFY: return Request::verify;
+            case CMD_LAST: return Request::lastChunk;
+            case CMD_PREPARE: return Request::prepare;
+            default: return Request::unknown;
         }
     }
 
@@ -370,17 +370,17 @@ const char* SimulatedController::nameOf (Request kind)
 {
     switch (kind)
     {
-        case Request::mode:      return "mode";
-        case Request::version:   return "version";
-        case Request::finish:    return "finish";
-        case Request::reboot:    return "reboot";
-        case Request::prepare:   return "prepare";
-        case Request::address:   return "address";
-        case Request::data:      return "data";
+        case Request::mode: return "mode";
+        case Request::version: return "version";
+        case Request::finish: return "finish";
+        case Request::reboot: return "reboot";
+        case Request::prepare: return "prepare";
+        case Request::address: return "address";
+        case Request::data: return "data";
         case Request::lastChunk: return "last chunk";
-        case Request::sum:       return "sum";
-        case Request::verify:    return "verify";
-        case Request::unknown:   return "unknown";
+        case Request::sum: return "sum";
+        case Request::verify: return "verify";
+        case Request::unknown: return "unknown";
     }
 
     return "unknown";
@@ -421,8 +421,7 @@ bool SimulatedController::acceptedBlocksMatch (const std::vector<std::uint8_t>& 
 {
     const std::lock_guard<std::mutex> guard (lock);
 
-    return std::all_of (acceptedRanges.begin(), acceptedRanges.end(), [&] (auto& r)
-    {
+    return std::all_of (acceptedRanges.begin(), acceptedRanges.end(), [&] (auto& r) {
         return r.first + r.second <= image.size()
             && std::equal (flashImage.begin() + r.first, flashImage.begin() + (std::ptrdiff_t) (r.first + r.second), image.begin() + r.first);
     });

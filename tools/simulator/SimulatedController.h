@@ -32,41 +32,49 @@ public:
     //==============================================================================
     enum class Request
     {
-        mode, version, finish, reboot,              // to the device (target 0xF0)
-        prepare, address, data, lastChunk, sum, verify, // to an area (0xF1, 0xF2, 0xF7)
+        mode,
+        version,
+        finish,
+        reboot, // to the device (target 0xF0)
+        prepare,
+        address,
+        data,
+        lastChunk,
+        sum,
+        verify, // to an area (0xF1, 0xF2, 0xF7)
         unknown
     };
 
     enum class FaultKind
     {
-        errorAnswer,    ///< answers 0x81 with the given reason
-        wrongEcho,      ///< answers with a byte 0 that differs from the request's
-        noAnswer,       ///< stays silent
-        removal,        ///< stays silent and calls the removal handler
-        stopsReading    ///< answers, then takes no report any more: calls the stall handler first
+        errorAnswer, ///< answers 0x81 with the given reason
+        wrongEcho,   ///< answers with a byte 0 that differs from the request's
+        noAnswer,    ///< stays silent
+        removal,     ///< stays silent and calls the removal handler
+        stopsReading ///< answers, then takes no report any more: calls the stall handler first
     };
 
     struct Fault
     {
         Request request;
-        int occurrence;         ///< 1 for the first request of that kind
+        int occurrence; ///< 1 for the first request of that kind
         FaultKind kind;
-        int reason = 1;         ///< for errorAnswer
+        int reason = 1; ///< for errorAnswer
     };
 
     /** How the program's output reports arrive on the descriptor served. */
     enum class Wire
     {
-        asWritten,  ///< as the program wrote them to hidraw: report ID 0, then 64 bytes
-        asReceived  ///< as a USB device receives them, the report ID 0 left out by the host: a gadget's /dev/hidg0
+        asWritten, ///< as the program wrote them to hidraw: report ID 0, then 64 bytes
+        asReceived ///< as a USB device receives them, the report ID 0 left out by the host: a gadget's /dev/hidg0
     };
 
     struct Settings
     {
         std::uint32_t versionWord = 0x01000000;
         std::array<std::uint8_t, 4> versionText { { '1', '.', '0', '0' } };
-        int busyAnswersPerBlock = 0;    ///< verify polls answered "busy" before a block is accepted
-        int answerDelayMs = 0;          ///< time from a request's arrival to its answer
+        int busyAnswersPerBlock = 0; ///< verify polls answered "busy" before a block is accepted
+        int answerDelayMs = 0;       ///< time from a request's arrival to its answer
     };
 
     /** A device reporting this firmware version, given as its text (for example "1.05"). */
@@ -144,7 +152,7 @@ private:
 
     const int fd;
     const Settings settings;
-    const std::size_t reportIdBytes;   // before each report on the wire
+    const std::size_t reportIdBytes; // before each report on the wire
     const AnswerPace pace;
     std::vector<Fault> faults;
     std::function<void()> onRemoval;
@@ -154,13 +162,13 @@ private:
     mutable std::condition_variable arrived;
     std::vector<std::uint8_t> flashImage;
     std::vector<Received> log;
-    std::array<int, (std::size_t) Request::unknown + 1> counts {};    // requests so far, by kind
+    std::array<int, (std::size_t) Request::unknown + 1> counts {}; // requests so far, by kind
     Block block;
     int accepted = 0, mismatches = 0;
-    std::vector<std::pair<std::uint32_t, std::size_t>> acceptedRanges;     // address, length
+    std::vector<std::pair<std::uint32_t, std::size_t>> acceptedRanges; // address, length
 
     std::atomic<bool> running { false };
-    std::atomic<bool> reading { true };     ///< false once a stopsReading fault struck
+    std::atomic<bool> reading { true }; ///< false once a stopsReading fault struck
     std::thread thread;
-    std::vector<std::uint8_t> pending;  // bytes of a report not yet complete (a PTY is a stream)
+    std::vector<std::uint8_t> pending; // bytes of a report not yet complete (a PTY is a stream)
 };

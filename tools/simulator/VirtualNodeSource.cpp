@@ -23,7 +23,7 @@ namespace
     {
         std::mutex lock;
         std::map<std::string, Attached> attached;
-        std::map<int, std::vector<NodeSource::Change>> queues;     // by the source's wake descriptor
+        std::map<int, std::vector<NodeSource::Change>> queues; // by the source's wake descriptor
     };
 
     Registry& registry()
@@ -52,7 +52,10 @@ namespace
     /** Puts the virtual devices in the place of udev's nodes before main runs. */
     struct UseVirtualNodes
     {
-        UseVirtualNodes() { useNodeSource ([] { return std::make_unique<VirtualNodeSource>(); }); }
+        UseVirtualNodes()
+        {
+            useNodeSource ([] { return std::make_unique<VirtualNodeSource>(); });
+        }
     } useVirtualNodes;
 }
 

@@ -33,7 +33,7 @@ public:
     static void announceRemoval (const std::string& syspath);
 
 private:
-    int wakeFd = -1;    ///< an eventfd, readable while changes wait
+    int wakeFd = -1; ///< an eventfd, readable while changes wait
 
     VirtualNodeSource (const VirtualNodeSource&) = delete;
     VirtualNodeSource& operator= (const VirtualNodeSource&) = delete;

@@ -22,10 +22,18 @@ namespace
 
     Report requestOf (Request kind)
     {
-        struct Bytes { Request kind; std::uint8_t target, command; };
+        struct Bytes
+        {
+            Request kind;
+            std::uint8_t target, command;
+        };
         static constexpr Bytes table[] = {
-            { Request::mode, 0xF0, 0x00 }, { Request::version, 0xF0, 0x01 }, { Request::prepare, 0xF1, 0x08 },
-            { Request::address, 0xF1, 0x02 }, { Request::data, 0xF1, 0x03 }, { Request::lastChunk, 0xF1, 0x07 },
+            { Request::mode, 0xF0, 0x00 },
+            { Request::version, 0xF0, 0x01 },
+            { Request::prepare, 0xF1, 0x08 },
+            { Request::address, 0xF1, 0x02 },
+            { Request::data, 0xF1, 0x03 },
+            { Request::lastChunk, 0xF1, 0x07 },
         };
 
         Report report {};
@@ -68,7 +76,7 @@ namespace
 
         void send (const Report& report)
         {
-            std::uint8_t written[65] = { 0 };   // report ID 0 first, as the kernel receives it
+            std::uint8_t written[65] = { 0 }; // report ID 0 first, as the kernel receives it
             std::copy (report.begin(), report.end(), written + 1);
             ASSERT_EQ (::send (host, written, sizeof (written), 0), (ssize_t) sizeof (written));
         }
@@ -93,7 +101,7 @@ namespace
     {
         const char* name;
         Fault fault;
-        std::size_t strikesAt;     // index into the run below
+        std::size_t strikesAt; // index into the run below
     };
 
     std::ostream& operator<< (std::ostream& os, const FaultCase& c) { return os << c.name; }
@@ -102,7 +110,9 @@ namespace
     const Request run[] = { Request::mode, Request::data, Request::version, Request::data, Request::lastChunk,
                             Request::data, Request::prepare, Request::data, Request::lastChunk, Request::data };
 
-    class FaultOccurrence : public SimulatorOnWire, public ::testing::WithParamInterface<FaultCase> {};
+    class FaultOccurrence : public SimulatorOnWire, public ::testing::WithParamInterface<FaultCase>
+    {
+    };
 
     TEST_P (FaultOccurrence, StrikesAtTheNthRequestOfItsKindAndNowhereElse)
     {
@@ -114,7 +124,7 @@ namespace
             send (request);
 
             if (i == GetParam().strikesAt && GetParam().fault.kind == FaultKind::noAnswer)
-                continue;   // the next answer read must then be that of the next request
+                continue; // the next answer read must then be that of the next request
 
             const auto answer = receive();
             ASSERT_TRUE (answer.has_value()) << "request " << i;
