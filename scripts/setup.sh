@@ -7,6 +7,8 @@ packages=(
     # build; the screen readers' role and state numbers come from at-spi2-core's header
     cmake ninja-build g++ pkg-config juce-modules-source libudev-dev libfontconfig-dev libsystemd-dev libx11-dev zlib1g-dev
     libatspi2.0-dev
+    # the source's format check
+    clang-format
     # tests; logind's lock against sleep is tested on a private bus (dbus-daemon) with
     # python3-dbusmock's logind
     googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick dbus-daemon python3-dbusmock
