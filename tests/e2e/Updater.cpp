@@ -129,15 +129,43 @@ bool Updater::waitForExit (int timeoutMs)
     return true;
 }
 
-bool Updater::anythingLeftRunning() const
+juce::Array<juce::File> Updater::processesRunningTheProgram() const
 {
+    juce::Array<juce::File> processes;
+
     // By the file each process runs, as the kernel has it: a command line may name a link.
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
         if (entry.getFile().getFileName().containsOnly ("0123456789")
             && entry.getFile().getChildFile ("exe").getLinkedTarget() == executable)
-            return true;
+            processes.add (entry.getFile());
 
-    return false;
+    return processes;
+}
+
+bool Updater::anythingLeftRunning() const
+{
+    return ! processesRunningTheProgram().isEmpty();
+}
+
+juce::String Updater::describeStillRunning (const juce::String& screenshotName) const
+{
+    screenshot (screenshotName);
+
+    const auto shown = juce::StringArray::fromLines (run ({ "xdotool", "search", "--onlyvisible", "--name", "^Updater Program$" }));
+    juce::String said;
+    said << "screenshot " << screenshotName << ".png; the window " << (shown.contains (windowId) ? "still shows" : "is gone");
+
+    for (const auto& process : processesRunningTheProgram())
+        for (const auto& task : juce::RangedDirectoryIterator (process.getChildFile ("task"), false, "*", juce::File::findDirectories))
+        {
+            // The state is the field after the name, which is in parentheses and may hold spaces.
+            const auto stat = task.getFile().getChildFile ("stat").loadFileAsString();
+            said << "\n  thread " << task.getFile().getChildFile ("comm").loadFileAsString().trim()
+                 << ": " << stat.fromLastOccurrenceOf (") ", false, false).substring (0, 1)
+                 << ", waits in " << task.getFile().getChildFile ("wchan").loadFileAsString().trim();
+        }
+
+    return said;
 }
 
 juce::String Updater::run (const juce::StringArray& command, int timeoutMs)

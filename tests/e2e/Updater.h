@@ -69,12 +69,19 @@ public:
     /** Whether any process still runs the program's file. */
     bool anythingLeftRunning() const;
 
+    /** For a program that did not end when asked: saves a screenshot by this name and tells
+        whether its window still shows, and where each of its threads waits. An input that never
+        arrived leaves the window as it was; a quit that stalled shows in the threads. */
+    juce::String describeStillRunning (const juce::String& screenshotName) const;
+
     /** Runs a command and returns what it printed. */
     static juce::String run (const juce::StringArray& command, int timeoutMs = 20000);
 
     static juce::File screenshotFolder();
 
 private:
+    juce::Array<juce::File> processesRunningTheProgram() const;
+
     juce::TemporaryFile home { "updater-home" };
     juce::File programFolder, executable;
     juce::ChildProcess process;

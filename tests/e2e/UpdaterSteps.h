@@ -34,7 +34,13 @@ namespace UpdaterSteps
 
     inline void expectOrderlyExit (Updater& updater, int timeoutMs = 15000)
     {
-        ASSERT_TRUE (updater.waitForExit (timeoutMs)) << "the program did not end";
+        if (! updater.waitForExit (timeoutMs))
+        {
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const auto name = (juce::String ("not-ended-") + test->test_suite_name() + "-" + test->name()).replaceCharacter ('/', '-');
+            FAIL() << "the program did not end: " << updater.describeStillRunning (name);
+        }
+
         EXPECT_EQ (updater.exitCode(), 0);
         EXPECT_FALSE (updater.anythingLeftRunning());
     }
