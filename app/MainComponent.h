@@ -236,6 +236,7 @@ private:
     juce::CriticalSection m_exchangeLock;            ///< keeps the reboot exchange and the worker's apart
     juce::CriticalSection m_recvLock;                ///< guards m_recvBuf between the report callback and the worker
     std::atomic<bool> m_hidCtrlReleaseDue { false }; ///< set by the worker, acted on by the next redraw
+    bool m_keyboardWasOurs = false;                  ///< the window has had the keyboard; message thread only
 
     //==============================================================================
     // The protocol and the worker's steps; worker thread.

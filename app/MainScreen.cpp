@@ -295,6 +295,20 @@ void MainComponent::moveKeyboardFocus (Screen::Focus focus)
 {
     // Intended: the focus rule runs at every paint, so that a screen that appears while another
     // widget or program has the keyboard still ends with its button ready for Return.
+    // A widget that takes the focus takes the keyboard from whatever program has it. The window
+    // takes it when it first shows; once the user has gone to another program, the rule waits
+    // until the window is active again (which repaints it), so that keys typed there never land
+    // here.
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    if (peer->isFocused())
+        m_keyboardWasOurs = true;
+    else if (m_keyboardWasOurs)
+        return;
+
     auto hasFocus = [] (juce::Component* c) { return c->hasKeyboardFocus (true); };
 
     switch (focus)

@@ -291,9 +291,21 @@ namespace
         startUpdater();
         const auto first = updater.window();
 
+        // The user goes from the window to another (the root window stands for it), which keeps
+        // the keyboard; where no window manager answers the request to come forward, the first
+        // window takes the keyboard back itself.
+        auto keyboardIsWith = [] { return Updater::run ({ "xdotool", "getwindowfocus", "-f" }).trim(); };
+        const auto root = Updater::run ({ "xwininfo", "-root", "-int" }).fromFirstOccurrenceOf ("Window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
+        Updater::run ({ "xdotool", "windowfocus", "--sync", first });
+        juce::Thread::sleep (settleMs);
+        Updater::run ({ "xdotool", "windowfocus", "--sync", root });
+        juce::Thread::sleep (2 * settleMs);
+        ASSERT_EQ (keyboardIsWith(), root) << "the window took the keyboard back while another had it";
+
         Updater second;
         ASSERT_TRUE (second.start());
         ASSERT_TRUE (second.waitForExit (10000)) << "the second start did not end";
+        EXPECT_TRUE (pollUntil ([&] { return keyboardIsWith() == first; }, windowTimeoutMs, windowPollMs)) << "the first window did not come forward";
 
         juce::Thread::sleep (settleMs);
         const auto windows = juce::StringArray::fromLines (Updater::run ({ "xdotool", "search", "--onlyvisible", "--name", "^Updater Program$" }).trim());
