@@ -213,8 +213,9 @@ private:
     void publishProgress();
     void moveKeyboardFocus (Screen::Focus focus);
 
-    juce::String m_fontName;   ///< the typeface of the screen's text, as the loader names it
-    juce::String m_screenText; ///< the texts laid out, for a screen reader
+    juce::String m_fontName;        ///< the typeface of the screen's text, as the loader names it
+    juce::String m_screenText;      ///< the texts laid out, for a screen reader
+    bool m_keyboardWasOurs = false; ///< the window has had the keyboard
     std::unique_ptr<ScreenKey> m_drawnScreen;
     ProgressRelay m_progressRelay;
 
@@ -236,7 +237,6 @@ private:
     juce::CriticalSection m_exchangeLock;            ///< keeps the reboot exchange and the worker's apart
     juce::CriticalSection m_recvLock;                ///< guards m_recvBuf between the report callback and the worker
     std::atomic<bool> m_hidCtrlReleaseDue { false }; ///< set by the worker, acted on by the next redraw
-    bool m_keyboardWasOurs = false;                  ///< the window has had the keyboard; message thread only
 
     //==============================================================================
     // The protocol and the worker's steps; worker thread.
