@@ -295,47 +295,47 @@ void MainComponent::moveKeyboardFocus (Screen::Focus focus)
 {
     // Intended: the focus rule runs at every paint, so that a screen that appears while another
     // widget or program has the keyboard still ends with its button ready for Return.
-    // A widget that takes the focus takes the keyboard from whatever program has it. The window
-    // takes it when it first shows; once the user has gone to another program, the rule waits
-    // until the window is active again (which repaints it), so that keys typed there never land
-    // here.
-    auto* peer = getPeer();
-
-    if (peer == nullptr)
-        return;
-
-    if (peer->isFocused())
-        m_keyboardWasOurs = true;
-    else if (m_keyboardWasOurs)
-        return;
-
     auto hasFocus = [] (juce::Component* c) { return c->hasKeyboardFocus (true); };
+    juce::Component* wanted = nullptr;
 
     switch (focus)
     {
         case Screen::Focus::okUnlessOnListOrButtons:
             if (! hasFocus (m_pLangBox) && ! hasFocus (m_pOkButton) && ! hasFocus (m_pCancelButton))
-                m_pOkButton->grabKeyboardFocus();
+                wanted = m_pOkButton;
             break;
 
         case Screen::Focus::okUnlessOnButtons:
             if (! hasFocus (m_pOkButton) && ! hasFocus (m_pCancelButton))
-                m_pOkButton->grabKeyboardFocus();
+                wanted = m_pOkButton;
             break;
 
         case Screen::Focus::ok:
             if (! hasFocus (m_pOkButton))
-                m_pOkButton->grabKeyboardFocus();
+                wanted = m_pOkButton;
             break;
 
         case Screen::Focus::cancel:
             if (! hasFocus (m_pCancelButton))
-                m_pCancelButton->grabKeyboardFocus();
+                wanted = m_pCancelButton;
             break;
 
         case Screen::Focus::unmoved:
             break;
     }
+
+    // A widget that takes the focus takes the keyboard from whatever program has it. The window
+    // takes it when it first shows; once the user has gone to another program, the rule waits
+    // until the window is active again (which repaints it), so that keys typed there never land
+    // here. The window system is asked only when the focus is to move.
+    auto* peer = getPeer();
+
+    if (wanted != nullptr && peer != nullptr && (! m_keyboardWasOurs || peer->isFocused()))
+        wanted->grabKeyboardFocus();
+
+    // A widget of the window has the focus only while the window has the keyboard.
+    if (hasKeyboardFocus (true))
+        m_keyboardWasOurs = true;
 }
 
 void MainComponent::resized()
