@@ -1,6 +1,9 @@
 #include "accessibility/AtspiChanges.h"
+#include "accessibility/AtspiSignal.h"
 
 #include <atspi/atspi-constants.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -21,54 +24,25 @@ namespace
         { ATSPI_STATE_FOCUSED, "focused" },
     };
 
-    /** One event: org.a11y.atspi.Event.<kind>.<member> (detail, detail1, detail2, any data, {}). */
-    template <typename AppendData>
-    void signal (sd_bus* bus, const std::string& path, const char* kind, const char* member,
-                 const char* detail, int detail1, int detail2, AppendData&& appendData)
-    {
-        sd_bus_message* m = nullptr;
-        const auto interface = std::string ("org.a11y.atspi.Event.") + kind;
+    bool has (std::uint64_t states, AtspiStateType state) noexcept { return (states & bit (state)) != 0; }
+}
 
-        if (sd_bus_message_new_signal (bus, &m, path.c_str(), interface.c_str(), member) < 0)
-            return;
-
-        sd_bus_message_append (m, "sii", detail, detail1, detail2);
-        appendData (m);
-        sd_bus_message_append (m, "a{sv}", 0);
-        sd_bus_send (bus, m, nullptr);
-        sd_bus_message_unref (m);
-    }
-
-    auto noData()
-    {
-        return [] (sd_bus_message* m) { sd_bus_message_append (m, "v", "i", 0); };
-    }
-    auto textData (const juce::String& s)
-    {
-        return [s] (sd_bus_message* m) { sd_bus_message_append (m, "v", "s", s.toRawUTF8()); };
-    }
-    auto numberData (double v)
-    {
-        return [v] (sd_bus_message* m) { sd_bus_message_append (m, "v", "d", v); };
-    }
-
-    /** An object of the program's, as the bus names it: its owner's name and its path. */
-    auto objectData (const std::string& busName, const std::string& path)
-    {
-        return [busName, path] (sd_bus_message* m) { sd_bus_message_append (m, "v", "(so)", busName.c_str(), path.c_str()); };
-    }
+void atspi::Changes::start()
+{
+    seen.clear();
+    first = true;
 }
 
 atspi::Changes::Seen atspi::Changes::look (const Node& node)
 {
     Seen s;
-    s.name = Tree::nameOf (node);
-    s.states = Tree::statesOf (node);
+    s.name = tree.nameOf (node);
+    s.states = tree.statesOf (node);
 
     double minimum, maximum;
     Tree::valueOf (node, s.value, minimum, maximum);
 
-    if (auto* text = node.handler != nullptr && ! node.isListItem() ? node.handler->getTextInterface() : nullptr)
+    if (auto* text = node.isHandlerItself() ? node.handler->getTextInterface() : nullptr)
         s.text = text->getText ({ 0, text->getTotalNumCharacters() });
 
     for (const auto& child : tree.childrenOf (node))
@@ -77,32 +51,54 @@ atspi::Changes::Seen atspi::Changes::look (const Node& node)
     return s;
 }
 
-void atspi::Changes::announce (sd_bus* bus)
+void atspi::Changes::renewRenamedFocus()
 {
+    // A button that keeps the focus while the screen gives it a new caption (OK becoming Start)
+    // is a new control to the user: it gets a new path, so that a screen reader meets it as it
+    // meets any newly focused control, by name and role. A changed name alone is spoken bare, or
+    // not at all.
+    for (const auto& node : tree.all())
+    {
+        if (! node.isHandlerItself() || tree.roleOf (node) != ATSPI_ROLE_PUSH_BUTTON)
+            continue;
+
+        const auto before = seen.find (tree.pathOf (node));
+
+        if (before != seen.end() && has (before->second.states, ATSPI_STATE_FOCUSED)
+            && has (tree.statesOf (node), ATSPI_STATE_FOCUSED) && before->second.name != tree.nameOf (node))
+            tree.renew (*node.handler);
+    }
+}
+
+void atspi::Changes::signalChanges (sd_bus* bus)
+{
+    if (! first)
+        renewRenamedFocus();
+
     std::map<std::string, Seen> now;
     std::vector<std::pair<std::string, const char*>> focusAndActivation;
+    lastNodes = tree.all();
+    unannounced = false;
 
-    for (const auto& node : tree.all())
+    for (const auto& node : lastNodes)
     {
         const auto path = tree.pathOf (node);
         auto current = look (node);
         const auto before = seen.find (path);
+        const auto role = tree.roleOf (node);
+
+        unannounced = unannounced || role == ATSPI_ROLE_PROGRESS_BAR || role == ATSPI_ROLE_MENU
+                   || (role == ATSPI_ROLE_COMBO_BOX && has (current.states, ATSPI_STATE_FOCUSED));
 
         if (before == seen.end())
         {
             // What is new is announced by its parent's children-changed; on the first look,
             // the window that is active and the object with the focus are announced as well.
-            if (first)
-            {
-                if (current.states & bit (ATSPI_STATE_ACTIVE))
-                    focusAndActivation.emplace_back (path, "Activate");
-                if (current.states & bit (ATSPI_STATE_FOCUSED))
-                    focusAndActivation.emplace_back (path, "focused");
-            }
-            else if (current.states & bit (ATSPI_STATE_FOCUSED))
-            {
+            if (first && has (current.states, ATSPI_STATE_ACTIVE))
+                focusAndActivation.emplace_back (path, "Activate");
+
+            if (has (current.states, ATSPI_STATE_FOCUSED))
                 focusAndActivation.emplace_back (path, "focused");
-            }
 
             now.emplace (path, std::move (current));
             continue;
@@ -119,7 +115,14 @@ void atspi::Changes::announce (sd_bus* bus)
                 signal (bus, path, "Object", "ChildrenChanged", "add", (int) i, 0, objectData (tree.busName(), current.children[i]));
 
         if (current.name != old.name)
+        {
             signal (bus, path, "Object", "PropertyChange", "accessible-name", 0, 0, textData (current.name));
+
+            // A closed list's new choice shows only as its name; screen readers speak the
+            // chosen item on a selection change, as other toolkits send it.
+            if (role == ATSPI_ROLE_COMBO_BOX)
+                signal (bus, path, "Object", "SelectionChanged", "", 0, 0, noData());
+        }
 
         if (current.text != old.text)
         {
@@ -132,9 +135,9 @@ void atspi::Changes::announce (sd_bus* bus)
 
         for (const auto& [state, stateName] : followedStates)
         {
-            const bool on = (current.states & bit (state)) != 0;
+            const bool on = has (current.states, state);
 
-            if (on == ((old.states & bit (state)) != 0))
+            if (on == has (old.states, state))
                 continue;
 
             if (state == ATSPI_STATE_FOCUSED && on)

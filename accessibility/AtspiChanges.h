@@ -1,6 +1,8 @@
 #pragma once
 
-#include "accessibility/AtspiObjects.h"
+#include "accessibility/AtspiTree.h"
+
+#include <systemd/sd-bus.h>
 
 #include <map>
 
@@ -10,15 +12,27 @@ namespace atspi
         Tells the accessibility bus what has changed since the last look: children come and go
         with each screen, names and texts change with the status and the language, the focus
         moves, the progress rises. JUCE sends no accessibility notifications on Linux, so the
-        tree is compared with what it was; the caller sets the pace. Message thread only.
+        tree is compared with what it was; the bridge looks whenever a change may have happened.
+        Message thread only.
     */
     class Changes
     {
     public:
-        Changes (Tree& tree, Objects& objects) : tree (tree), objects (objects) {}
+        explicit Changes (Tree& tree) : tree (tree) {}
 
-        /** Compares and signals. The first look announces the active window and the focus. */
-        void announce (sd_bus* bus);
+        /** Compares and signals. The first look after start() announces the active window and
+            the focus, as a screen reader that has just come needs them. */
+        void signalChanges (sd_bus* bus);
+
+        /** Forgets what was seen: the next look is a first one. */
+        void start();
+
+        /** The objects as the last look found them. */
+        const std::vector<Node>& nodes() const noexcept { return lastNodes; }
+
+        /** Whether something on the screen changes without telling anyone: a progress bar's
+            value, the highlight in an open list, or a list that may open from the keyboard. */
+        bool changesUnannounced() const noexcept { return unannounced; }
 
     private:
         struct Seen
@@ -30,10 +44,12 @@ namespace atspi
         };
 
         Seen look (const Node& node);
+        void renewRenamedFocus();
 
         Tree& tree;
-        Objects& objects;
         std::map<std::string, Seen> seen;
+        std::vector<Node> lastNodes;
         bool first = true;
+        bool unannounced = false;
     };
 }

@@ -39,7 +39,7 @@ namespace
 
         std::vector<Action> result;
 
-        if (node.handler == nullptr)
+        if (! node.isHandlerItself())
             return result;
 
         const auto& actions = node.handler->getActions();
@@ -106,6 +106,7 @@ namespace
             case ATSPI_ROLE_MENU_ITEM: return "menu item";
             case ATSPI_ROLE_IMAGE: return "image";
             case ATSPI_ROLE_SLIDER: return "slider";
+            case ATSPI_ROLE_NOTIFICATION: return "notification";
             default: return "unknown";
         }
     }
@@ -118,7 +119,7 @@ namespace
         auto& component = node.handler->getComponent();
         auto* reference = coordinateType == ATSPI_COORD_TYPE_WINDOW ? component.getTopLevelComponent()
                                                                     : component.getParentComponent();
-        return reference == nullptr ? juce::Point<int>() : Tree::screenBoundsOf ({ reference->getAccessibilityHandler(), -1 }).getPosition();
+        return reference == nullptr ? juce::Point<int>() : Tree::screenBoundsOf ({ reference->getAccessibilityHandler(), -1, false }).getPosition();
     }
 
     juce::Rectangle<int> extentsOf (const Node& node, std::uint32_t coordinateType)
@@ -131,7 +132,7 @@ namespace
     // The read-only text of an object, and the pieces a screen reader reads it by.
     juce::String textOf (const Node& node)
     {
-        auto* text = node.handler != nullptr ? node.handler->getTextInterface() : nullptr;
+        auto* text = node.isHandlerItself() ? node.handler->getTextInterface() : nullptr;
         return text == nullptr ? juce::String() : text->getText ({ 0, text->getTotalNumCharacters() });
     }
 
@@ -180,6 +181,63 @@ namespace
             case ATSPI_TEXT_BOUNDARY_LINE_END: return ATSPI_TEXT_GRANULARITY_LINE;
             default: return ATSPI_TEXT_GRANULARITY_SENTENCE;
         }
+    }
+
+    //==============================================================================
+    // Where a text is drawn, as the screen lays it out: JUCE gives its lines in its own screen
+    // coordinates; a screen reader asks in physical pixels, of the screen or the window.
+    juce::RectangleList<int> linesOf (const Node& node, juce::Range<int> range)
+    {
+        auto* text = node.isHandlerItself() ? node.handler->getTextInterface() : nullptr;
+        juce::RectangleList<int> lines;
+
+        if (text != nullptr)
+            for (const auto& line : text->getTextBounds (range))
+                lines.addWithoutMerging (Tree::physical (node, line));
+
+        return lines;
+    }
+
+    juce::Rectangle<int> textExtentsOf (const Node& node, juce::Range<int> range, std::uint32_t coordinateType)
+    {
+        const auto bounds = linesOf (node, range).getBounds();
+        return bounds.isEmpty() ? bounds : bounds - originFor (node, coordinateType);
+    }
+
+    int offsetAt (const Node& node, juce::Point<int> point, std::uint32_t coordinateType)
+    {
+        auto* text = node.isHandlerItself() ? node.handler->getTextInterface() : nullptr;
+
+        if (text == nullptr)
+            return -1;
+
+        const auto physical = point + originFor (node, coordinateType);
+        const auto scale = juce::Component::getApproximateScaleFactorForComponent (&node.handler->getComponent());
+        return text->getOffsetAtPoint ((physical.toFloat() / scale).roundToInt());
+    }
+
+    /** The lines of the text that lie within an area, each as a range: (offsets, text, (attributes)). */
+    int replyWithLinesWithin (sd_bus_message* call, const Node& node, juce::Rectangle<int> area, std::uint32_t coordinateType)
+    {
+        const auto text = textOf (node);
+        const auto within = area + originFor (node, coordinateType);
+        sd_bus_message* reply = nullptr;
+        sd_bus_message_new_method_return (call, &reply);
+        sd_bus_message_open_container (reply, 'a', "(iisv)");
+
+        for (int start = 0; start < text.length();)
+        {
+            const auto line = pieceAround (text, start, true);
+
+            if (linesOf (node, line).intersectsRectangle (within))
+                sd_bus_message_append (reply, "(iisv)", line.getStart(), line.getEnd(),
+                                       text.substring (line.getStart(), line.getEnd()).toRawUTF8(), "s", "");
+
+            start = line.getEnd();
+        }
+
+        sd_bus_message_close_container (reply);
+        return sendAndRelease (reply);
     }
 
     int replyWithPiece (sd_bus_message* call, const juce::String& text, juce::Range<int> piece)
@@ -259,10 +317,10 @@ bool atspi::Objects::appendProperty (sd_bus_message* reply, const std::string& i
 
     if (interface == "org.a11y.atspi.Accessible")
     {
-        if (property == "Name") return text (Tree::nameOf (node));
+        if (property == "Name") return text (tree.nameOf (node));
         if (property == "Description") return text (Tree::descriptionOf (node));
         if (property == "Locale") return text (locale());
-        if (property == "AccessibleId") return text (node.handler != nullptr ? node.handler->getComponent().getComponentID() : juce::String());
+        if (property == "AccessibleId") return text (node.isHandlerItself() ? node.handler->getComponent().getComponentID() : juce::String());
         if (property == "HelpText") return text ({});
         if (property == "ChildCount") return integer ((int) tree.childrenOf (node).size());
 
@@ -402,20 +460,24 @@ int atspi::Objects::answerAccessible (sd_bus_message* call, const Node& node, co
     }
     else if (is (member, "GetRole"))
     {
-        sd_bus_message_append (reply, "u", Tree::roleOf (node));
+        sd_bus_message_append (reply, "u", tree.roleOf (node));
     }
     else if (is (member, "GetRoleName") || is (member, "GetLocalizedRoleName"))
     {
-        sd_bus_message_append (reply, "s", roleName (Tree::roleOf (node)));
+        sd_bus_message_append (reply, "s", roleName (tree.roleOf (node)));
     }
     else if (is (member, "GetState"))
     {
-        const auto states = Tree::statesOf (node);
+        const auto states = tree.statesOf (node);
         sd_bus_message_append (reply, "au", 2, (std::uint32_t) (states & 0xFFFFFFFFu), (std::uint32_t) (states >> 32));
     }
     else if (is (member, "GetAttributes"))
     {
-        sd_bus_message_append (reply, "a{ss}", 1, "toolkit", "JUCE");
+        // A message tells how urgently it is to be heard, as a live region does.
+        if (node.isNotification())
+            sd_bus_message_append (reply, "a{ss}", 2, "toolkit", "JUCE", "container-live", tree.isAssertive (node) ? "assertive" : "polite");
+        else
+            sd_bus_message_append (reply, "a{ss}", 1, "toolkit", "JUCE");
     }
     else if (is (member, "GetApplication"))
     {
@@ -584,6 +646,35 @@ int atspi::Objects::answerText (sd_bus_message* call, const Node& node, const ch
     {
         sd_bus_message_read (call, "iu", &a, &kind);
         return replyWithPiece (call, text, pieceAt (text, a, granularityOfBoundary (kind)));
+    }
+
+    if (is (member, "GetCharacterExtents"))
+    {
+        sd_bus_message_read (call, "iu", &a, &kind);
+        const auto r = textExtentsOf (node, { a, a + 1 }, kind);
+        return sd_bus_reply_method_return (call, "iiii", r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    }
+
+    if (is (member, "GetRangeExtents"))
+    {
+        sd_bus_message_read (call, "iiu", &a, &b, &kind);
+        const auto r = textExtentsOf (node, { a, b }, kind);
+        return sd_bus_reply_method_return (call, "iiii", r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    }
+
+    if (is (member, "GetOffsetAtPoint"))
+    {
+        int x = 0, y = 0;
+        sd_bus_message_read (call, "iiu", &x, &y, &kind);
+        return sd_bus_reply_method_return (call, "i", offsetAt (node, { x, y }, kind));
+    }
+
+    if (is (member, "GetBoundedRanges"))
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::uint32_t clipX = 0, clipY = 0;
+        sd_bus_message_read (call, "iiiiuuu", &x, &y, &width, &height, &kind, &clipX, &clipY);
+        return replyWithLinesWithin (call, node, { x, y, width, height }, kind);
     }
 
     if (is (member, "GetNSelections"))

@@ -2,10 +2,11 @@
 
 #include <atspi/atspi-constants.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
-    constexpr const char* pathPrefix = "/org/a11y/atspi/accessible/";
-
     constexpr std::uint64_t bit (AtspiStateType state) noexcept { return std::uint64_t { 1 } << state; }
 
     std::vector<juce::AccessibilityHandler*> windows()
@@ -36,13 +37,23 @@ std::string atspi::Tree::pathOf (const Node& node)
     auto [entry, added] = ids.emplace (node.handler, nextId);
 
     if (added)
-        handlers[nextId++] = node.handler;
+        handlers.emplace (nextId++, Known { &node.handler->getComponent(), node.handler });
 
     auto path = pathPrefix + std::to_string (entry->second);
-    return node.isListItem() ? path + "_" + std::to_string (node.item) : path;
+
+    if (node.isListItem())
+        return path + "_" + std::to_string (node.item);
+
+    if (node.isNotification())
+    {
+        const auto n = notifications.find (node.handler);
+        return path + "_n" + std::to_string (n == notifications.end() ? 0 : n->second.serial);
+    }
+
+    return path;
 }
 
-bool atspi::Tree::find (const char* path, Node& node)
+bool atspi::Tree::find (const char* path, Node& node) const
 {
     const std::string p (path);
 
@@ -55,25 +66,88 @@ bool atspi::Tree::find (const char* path, Node& node)
     if (p.rfind (pathPrefix, 0) != 0)
         return false;
 
+    // <number>, <number>_<item> or <number>_n<message>
     const auto rest = p.substr (std::strlen (pathPrefix));
     const auto separator = rest.find ('_');
     const auto known = handlers.find (std::atoi (rest.substr (0, separator).c_str()));
 
-    if (known == handlers.end())
+    if (known == handlers.end() || ! isLive (known->second))
         return false;
 
-    // A handler goes with its component: only one that is still in the tree is answered for.
-    for (const auto& live : all())
+    node = { known->second.handler, -1, false };
+
+    if (separator == std::string::npos)
+        return true;
+
+    const auto suffix = rest.substr (separator + 1);
+
+    if (! suffix.empty() && suffix[0] == 'n')
     {
-        if (live.handler == known->second && ! live.isListItem())
-        {
-            node = { known->second, separator == std::string::npos ? -1 : std::atoi (rest.substr (separator + 1).c_str()) };
-            auto* list = listOf (node);
-            return ! node.isListItem() || (list != nullptr && node.item < list->getNumItems());
-        }
+        const auto n = notifications.find (node.handler);
+        node.notification = true;
+        return n != notifications.end() && std::to_string (n->second.serial) == suffix.substr (1);
     }
 
-    return false;
+    node.item = std::atoi (suffix.c_str());
+    auto* list = listOf (node);
+    return list != nullptr && node.item < list->getNumItems();
+}
+
+bool atspi::Tree::isLive (const Known& known) const
+{
+    // A handler that its component has let go of (JUCE makes a new one when a button becomes a
+    // toggle, say) is not answered for, nor one that has left the windows.
+    if (known.component == nullptr || known.component->getAccessibilityHandler() != known.handler)
+        return false;
+
+    Node node { known.handler, -1, false };
+
+    while (! node.isApplication())
+    {
+        const auto parent = parentOf (node);
+        const auto siblings = childrenOf (parent);
+
+        if (std::find (siblings.begin(), siblings.end(), node) == siblings.end())
+            return false;
+
+        node = parent;
+    }
+
+    return true;
+}
+
+void atspi::Tree::forget (const juce::Component& component)
+{
+    for (auto known = handlers.begin(); known != handlers.end();)
+    {
+        if (known->second.component.getComponent() == &component || known->second.component == nullptr)
+        {
+            ids.erase (known->second.handler);
+            notifications.erase (known->second.handler);
+            known = handlers.erase (known);
+        }
+        else
+        {
+            ++known;
+        }
+    }
+}
+
+void atspi::Tree::renew (const juce::AccessibilityHandler& handler)
+{
+    if (const auto id = ids.find (&handler); id != ids.end())
+    {
+        handlers.erase (id->second);
+        ids.erase (id);
+    }
+}
+
+void atspi::Tree::setNotification (const AnnouncingHandler& handler, const juce::String& message, AnnouncingHandler::Urgency urgency)
+{
+    if (message.isEmpty())
+        notifications.erase (&handler);
+    else
+        notifications[&handler] = { message, urgency, nextNotification++ };
 }
 
 std::vector<atspi::Node> atspi::Tree::childrenOf (const Node& node) const
@@ -83,21 +157,24 @@ std::vector<atspi::Node> atspi::Tree::childrenOf (const Node& node) const
     if (node.isApplication())
     {
         for (auto* window : windows())
-            children.push_back ({ window, -1 });
+            children.push_back ({ window, -1, false });
     }
-    else if (node.isListItem())
+    else if (! node.isHandlerItself())
     {
     }
     else if (auto* list = listOf (node))
     {
         // A closed list has no children of its own in JUCE: its items are read from the list.
         for (int i = 0; i < list->getNumItems(); ++i)
-            children.push_back ({ node.handler, i });
+            children.push_back ({ node.handler, i, false });
     }
     else
     {
         for (auto* child : node.handler->getChildren())
-            children.push_back ({ child, -1 });
+            children.push_back ({ child, -1, false });
+
+        if (notifications.count (node.handler) != 0)
+            children.push_back ({ node.handler, -1, true });
     }
 
     return children;
@@ -108,10 +185,13 @@ atspi::Node atspi::Tree::parentOf (const Node& node) const
     if (node.isApplication())
         return {};
 
-    if (node.isListItem() || isTopLevel (*node.handler))
-        return { node.isListItem() ? node.handler : nullptr, -1 };
+    if (! node.isHandlerItself())
+        return { node.handler, -1, false };
 
-    return { node.handler->getParent(), -1 };
+    if (isTopLevel (*node.handler))
+        return {};
+
+    return { node.handler->getParent(), -1, false };
 }
 
 int atspi::Tree::indexInParent (const Node& node) const
@@ -135,19 +215,31 @@ std::vector<atspi::Node> atspi::Tree::all() const
     return nodes;
 }
 
+atspi::Node atspi::Tree::windowOf (const Node& node)
+{
+    if (node.isApplication())
+        return {};
+
+    auto* top = node.handler->getComponent().getTopLevelComponent();
+    return { top != nullptr ? top->getAccessibilityHandler() : nullptr, -1, false };
+}
+
 juce::ComboBox* atspi::Tree::listOf (const Node& node)
 {
-    if (node.handler == nullptr || node.handler->getRole() != juce::AccessibilityRole::comboBox)
+    if (node.handler == nullptr || node.isNotification() || node.handler->getRole() != juce::AccessibilityRole::comboBox)
         return nullptr;
 
     return dynamic_cast<juce::ComboBox*> (&node.handler->getComponent());
 }
 
 //==============================================================================
-std::uint32_t atspi::Tree::roleOf (const Node& node)
+std::uint32_t atspi::Tree::roleOf (const Node& node) const
 {
     if (node.isApplication())
         return ATSPI_ROLE_APPLICATION;
+
+    if (node.isNotification())
+        return ATSPI_ROLE_NOTIFICATION;
 
     if (node.isListItem())
         return ATSPI_ROLE_LIST_ITEM;
@@ -192,10 +284,13 @@ std::uint32_t atspi::Tree::roleOf (const Node& node)
     return ATSPI_ROLE_UNKNOWN;
 }
 
-std::uint64_t atspi::Tree::statesOf (const Node& node)
+std::uint64_t atspi::Tree::statesOf (const Node& node) const
 {
     if (node.isApplication())
         return 0;
+
+    if (node.isNotification())
+        return bit (ATSPI_STATE_ENABLED) | bit (ATSPI_STATE_VISIBLE) | bit (ATSPI_STATE_SHOWING);
 
     auto& component = node.handler->getComponent();
     const bool showing = component.isShowing();
@@ -233,11 +328,14 @@ std::uint64_t atspi::Tree::statesOf (const Node& node)
         return states;
     }
 
-    // The keyboard focus, which is what a screen reader follows, not JUCE's accessibility focus.
-    if (component.getWantsKeyboardFocus())
+    // The keyboard focus, which is what a screen reader follows; in an open list, whose items
+    // never take the keyboard, the item that JUCE's own accessibility focus is on.
+    const bool inOpenList = node.handler->getRole() == juce::AccessibilityRole::menuItem;
+
+    if (component.getWantsKeyboardFocus() || inOpenList)
         states |= bit (ATSPI_STATE_FOCUSABLE);
 
-    if (component.hasKeyboardFocus (false))
+    if (inOpenList ? node.handler->hasFocus (false) : component.hasKeyboardFocus (false))
         states |= bit (ATSPI_STATE_FOCUSED);
 
     const auto juceState = node.handler->getCurrentState();
@@ -253,8 +351,14 @@ std::uint64_t atspi::Tree::statesOf (const Node& node)
     return states;
 }
 
-juce::String atspi::Tree::nameOf (const Node& node)
+juce::String atspi::Tree::nameOf (const Node& node) const
 {
+    if (node.isNotification())
+    {
+        const auto n = notifications.find (node.handler);
+        return n == notifications.end() ? juce::String() : n->second.message;
+    }
+
     if (node.isApplication())
     {
         const auto top = windows();
@@ -273,12 +377,18 @@ juce::String atspi::Tree::nameOf (const Node& node)
 
 juce::String atspi::Tree::descriptionOf (const Node& node)
 {
-    return node.handler == nullptr || node.isListItem() ? juce::String() : node.handler->getDescription();
+    return node.isHandlerItself() ? node.handler->getDescription() : juce::String();
+}
+
+bool atspi::Tree::isAssertive (const Node& node) const
+{
+    const auto n = notifications.find (node.handler);
+    return node.isNotification() && n != notifications.end() && n->second.urgency == AnnouncingHandler::Urgency::assertive;
 }
 
 bool atspi::Tree::valueOf (const Node& node, double& value, double& minimum, double& maximum)
 {
-    if (node.handler == nullptr || node.isListItem())
+    if (! node.isHandlerItself())
         return false;
 
     auto* numeric = node.handler->getValueInterface();
@@ -302,6 +412,9 @@ std::vector<const char*> atspi::Tree::interfacesOf (const Node& node)
 
     if (node.isListItem())
         return { "org.a11y.atspi.Accessible", "org.a11y.atspi.Component", "org.a11y.atspi.Action" };
+
+    if (node.isNotification())
+        return { "org.a11y.atspi.Accessible" };
 
     std::vector<const char*> names { "org.a11y.atspi.Accessible", "org.a11y.atspi.Component" };
     double value, minimum, maximum;
@@ -328,7 +441,11 @@ juce::Rectangle<int> atspi::Tree::screenBoundsOf (const Node& node)
     if (node.handler == nullptr)
         return {};
 
-    auto& component = node.handler->getComponent();
-    const auto scale = juce::Component::getApproximateScaleFactorForComponent (&component);
-    return (component.getScreenBounds().toFloat() * scale).toNearestInt();
+    return physical (node, node.handler->getComponent().getScreenBounds());
+}
+
+juce::Rectangle<int> atspi::Tree::physical (const Node& node, juce::Rectangle<int> logical)
+{
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (&node.handler->getComponent());
+    return (logical.toFloat() * scale).toNearestInt();
 }

@@ -212,10 +212,23 @@ private:
     void applyProgressColour();
     void publishProgress();
     void moveKeyboardFocus (Screen::Focus focus);
+    void announceIfNew (const Screen& screen, int status);
+    juce::Rectangle<float> characterBounds (int offset);
 
-    juce::String m_fontName;        ///< the typeface of the screen's text, as the loader names it
-    juce::String m_screenText;      ///< the texts laid out, for a screen reader
-    bool m_keyboardWasOurs = false; ///< the window has had the keyboard
+    /** One text of the screen as laid out: where it starts in m_screenText, as a screen reader
+        reads it, and the glyphs that draw it in m_textLayout. */
+    struct TextRun
+    {
+        int textStart;
+        juce::String text;
+        int firstGlyph, glyphEnd;
+    };
+
+    juce::String m_fontName;   ///< the typeface of the screen's text, as the loader names it
+    juce::String m_screenText; ///< the texts laid out, for a screen reader
+    std::vector<TextRun> m_textRuns;
+    const Screen* m_announcedScreen = nullptr; ///< the last screen whose message a screen reader was given
+    bool m_keyboardWasOurs = false;            ///< the window has had the keyboard
     std::unique_ptr<ScreenKey> m_drawnScreen;
     ProgressRelay m_progressRelay;
 

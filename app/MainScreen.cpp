@@ -75,6 +75,7 @@ void MainComponent::UpdateDrawing()
 
     m_textLayout.clear();
     m_screenText.clear();
+    m_textRuns.clear();
 
     const auto& screen = Screen::forStatus (key.status);
 
@@ -94,11 +95,32 @@ void MainComponent::UpdateDrawing()
     showWidgetsFor (screen);
     m_drawnScreen = std::make_unique<ScreenKey> (key);
     repaint();
+    announceIfNew (screen, key.status);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> MainComponent::createAccessibilityHandler()
 {
-    return std::make_unique<ScreenAccessibilityHandler> (*this, [this] { return screenText(); });
+    return std::make_unique<ScreenAccessibilityHandler> (
+        *this, ScreenAccessibilityHandler::Reading { [this] { return screenText(); },
+                                                     [this] (int offset) { return characterBounds (offset); } });
+}
+
+void MainComponent::announceIfNew (const Screen& screen, int status)
+{
+    // A screen reader follows the focus, which a new screen mostly leaves on its button: each new
+    // screen's message is handed to it once, as the screen appears. A redraw of the same screen
+    // (another language, the next area of the writing) says nothing, and a screen without text
+    // (preparing, written) leaves the last message as it was.
+    const auto message = screenText();
+
+    if (&screen == m_announcedScreen || message.isEmpty())
+        return;
+
+    m_announcedScreen = &screen;
+
+    if (auto* handler = dynamic_cast<atspi::AnnouncingHandler*> (getAccessibilityHandler()))
+        handler->announce (message, isErrorStatus (status) ? atspi::AnnouncingHandler::Urgency::assertive
+                                                           : atspi::AnnouncingHandler::Urgency::polite);
 }
 
 juce::String MainComponent::screenText() const
@@ -112,11 +134,45 @@ void MainComponent::layOutText (const juce::String& text, juce::Rectangle<int> r
     if (m_screenText.isNotEmpty() && ! m_screenText.endsWithChar ('\n'))
         m_screenText << "\n";
 
-    m_screenText << text.replaceCharacter ('\t', ' ');
+    const int firstGlyph = m_textLayout.getNumGlyphs();
+    m_textRuns.push_back ({ m_screenText.length(), text.replaceCharacter ('\t', ' '), firstGlyph, firstGlyph });
+    m_screenText << m_textRuns.back().text;
 
     m_textLayout.addFittedText (TypefaceResolver::font (m_fontName, textHeight, styleFlags), text,
                                 (float) region.getX(), (float) region.getY(), (float) region.getWidth(), (float) region.getHeight(),
                                 juce::Justification::topLeft, (int) ((float) region.getHeight() / textHeight), minimumHorizontalScale);
+    m_textRuns.back().glyphEnd = m_textLayout.getNumGlyphs();
+}
+
+juce::Rectangle<float> MainComponent::characterBounds (int offset)
+{
+    // The glyphs of a text follow its characters in order, each naming the character it draws;
+    // a character that no glyph draws (a line break, or one the fitting left out) has no box.
+    for (const auto& run : m_textRuns)
+    {
+        if (offset < run.textStart || offset >= run.textStart + run.text.length())
+            continue;
+
+        int glyph = run.firstGlyph;
+
+        for (int i = 0; i < run.text.length() && glyph < run.glyphEnd; ++i)
+        {
+            const auto& g = m_textLayout.getGlyph (glyph);
+            const auto drawn = g.getCharacter() == '\t' ? (juce::juce_wchar) ' ' : g.getCharacter();
+
+            if (drawn != run.text[i])
+                continue;
+
+            if (i == offset - run.textStart)
+                return drawn == '\n' || drawn == '\r' ? juce::Rectangle<float>() : g.getBounds();
+
+            ++glyph;
+        }
+
+        return {};
+    }
+
+    return {};
 }
 
 float MainComponent::lowerEdgeOfText()

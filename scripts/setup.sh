@@ -12,9 +12,9 @@ packages=(
     # tests; logind's lock against sleep is tested on a private bus (dbus-daemon) with
     # python3-dbusmock's logind
     googletest libgtest-dev umockdev libumockdev-dev xvfb xdotool x11-utils imagemagick dbus-daemon python3-dbusmock
-    # the accessibility bus with its registry, and Debian's AT-SPI client, which reads the program
-    # as a screen reader does
-    at-spi2-core python3-pyatspi
+    # the accessibility bus with its registry, Debian's AT-SPI client, which reads the program as a
+    # screen reader does, and Debian's screen reader, whose speech the tests read from its log
+    at-spi2-core python3-pyatspi orca
     # the Debian package and its checkers
     dpkg-dev lintian appstream desktop-file-utils
     # the system test: a Debian 12 guest built with mmdebstrap, booted under QEMU, where the

@@ -1,6 +1,7 @@
 // The real program read and driven by a real AT-SPI client (Debian's pyatspi), on a session bus
 // and accessibility bus of the test's own, with a faked controller.
 
+#include "tests/accessibility/ReaderScript.h"
 #include "tests/e2e/UpdaterSteps.h"
 
 #include <gtest/gtest.h>
@@ -9,54 +10,25 @@ namespace
 {
     using namespace UpdaterSteps;
 
-    constexpr int readerTimeoutMs = 240000;
-
     const juce::StringArray version105 { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "11" };
 
     /** Runs the screen reader's side; true when it read and did everything as expected. */
     ::testing::AssertionResult screenReader (const juce::StringArray& arguments)
     {
-        juce::ChildProcess reader;
         juce::StringArray command { "/usr/bin/python3", SCREEN_READER_SCRIPT };
         command.addArray (arguments);
-
-        if (! reader.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return ::testing::AssertionFailure() << "cannot start " << SCREEN_READER_SCRIPT;
-
-        // Read until the reader has ended: a read cut short by a signal is no end of its output.
-        juce::MemoryOutputStream output;
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) readerTimeoutMs;
-
-        for (;;)
-        {
-            char buffer[512];
-            const int n = reader.readProcessOutput (buffer, sizeof (buffer));
-
-            if (n > 0)
-                output.write (buffer, (size_t) n);
-            else if (! reader.isRunning())
-                break;
-            else if (juce::Time::getMillisecondCounter() > deadline)
-                reader.kill();
-            else
-                juce::Thread::sleep (20);
-        }
-
-        std::cout << output.toString();
-
-        if (reader.getExitCode() != 0)
-            return ::testing::AssertionFailure() << "the screen reader's side failed:\n"
-                                                 << output.toString();
-
-        return ::testing::AssertionSuccess();
+        return runReaderScript (command);
     }
 
-    struct Language
+    /** A reader: the language the program speaks to it, and how it listens for a screen's
+        message (an announcement event, or a notification that shows). */
+    struct Reader
     {
         const char* locale; ///< as the program is started in it
         const char* code;   ///< as the text tables name it
+        const char* listensFor;
 
-        friend void PrintTo (const Language& l, std::ostream* os) { *os << l.code; }
+        friend void PrintTo (const Reader& r, std::ostream* os) { *os << r.code << " " << r.listensFor; }
     };
 
     class AccessibilityBus : public testing::Test
@@ -73,7 +45,7 @@ namespace
         Updater updater;
     };
 
-    TEST_F (AccessibilityBus, IsLeftAloneWhileAccessibilityIsOff)
+    TEST_F (AccessibilityBus, IsLeftAloneWhileAccessibilityIsOffAndJoinedOnceAReaderSwitchesItOn)
     {
         ASSERT_TRUE (screenReader ({ "disable" }));
         updater.placeUpdateFile (version105);
@@ -81,11 +53,24 @@ namespace
         ASSERT_TRUE (updater.waitForWindow ("Updater Program"));
 
         EXPECT_TRUE (screenReader ({ "absent" }));
+        EXPECT_TRUE (screenReader ({ "late" }));
         updater.clickAt (leftButton);
         expectOrderlyExit (updater);
     }
 
-    class ScreenReader : public testing::TestWithParam<Language>
+    TEST_F (AccessibilityBus, AStillScreenSendsNothingToAListeningReader)
+    {
+        ASSERT_TRUE (screenReader ({ "enable" }));
+        updater.placeUpdateFile (version105);
+        ASSERT_TRUE (updater.start());
+        ASSERT_TRUE (updater.waitForWindow ("Updater Program"));
+
+        EXPECT_TRUE (screenReader ({ "still" }));
+        updater.clickAt (leftButton);
+        expectOrderlyExit (updater);
+    }
+
+    class ScreenReader : public testing::TestWithParam<Reader>
     {
     protected:
         void SetUp() override
@@ -98,15 +83,15 @@ namespace
             ASSERT_TRUE (screenReader ({ "enable" }));
         }
 
-        void startIn (const Language& language)
+        void startIn (const Reader& reader)
         {
             updater.placeUpdateFile (version105);
-            ASSERT_TRUE (updater.start (language.locale));
+            ASSERT_TRUE (updater.start (reader.locale));
         }
 
         juce::StringArray readerArguments (const char* mode) const
         {
-            return { mode, GetParam().code, STRINGS_TABLE };
+            return { mode, GetParam().code, STRINGS_TABLE, GetParam().listensFor };
         }
 
         ControllerTestbed testbed { [] { SimulatedController::Settings s; s.versionWord = 0x01000000; return s; }() };
@@ -133,7 +118,25 @@ namespace
         expectOrderlyExit (updater);
     }
 
-    INSTANTIATE_TEST_SUITE_P (InEnglishAndJapanese, ScreenReader,
-                              testing::Values (Language { "en_US.UTF-8", "en" }, Language { "ja_JP.UTF-8", "ja" }),
-                              [] (const auto& info) { return std::string (info.param.code); });
+    TEST_P (ScreenReader, HearsTheRecoveryStepsAtOnce)
+    {
+        SimulatedController::Settings unreadable;
+        unreadable.versionText = { { 'x', '.', '0', '0' } };
+        ControllerTestbed versionUnreadable { unreadable };
+        versionUnreadable.plugIn();
+        ASSERT_NO_FATAL_FAILURE (startIn (GetParam()));
+
+        EXPECT_TRUE (screenReader (readerArguments ("recovery")));
+        expectOrderlyExit (updater);
+    }
+
+    const Reader readers[] = {
+        { "en_US.UTF-8", "en", "announcement" },
+        { "en_US.UTF-8", "en", "notification" },
+        { "ja_JP.UTF-8", "ja", "announcement" },
+        { "ja_JP.UTF-8", "ja", "notification" },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (InEnglishAndJapanese, ScreenReader, testing::ValuesIn (readers),
+                              [] (const auto& info) { return std::string (info.param.code) + "_" + info.param.listensFor; });
 }

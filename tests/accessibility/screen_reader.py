@@ -5,12 +5,20 @@ actions alone.
 
     screen_reader.py enable                 switch accessibility on, as a screen reader does
     screen_reader.py disable                switch it off, as a desktop without assistive technology has it
-    screen_reader.py update LANG STRINGS    read every screen of a whole update and press through it
-    screen_reader.py error LANG STRINGS     OK without a controller: read the error screen, then Close
-    screen_reader.py absent                 accessibility is off: the program stays off the bus
+    screen_reader.py update LANG STRINGS HOW     read every screen of a whole update and press through it
+    screen_reader.py error LANG STRINGS HOW      OK without a controller: read the error screen, then Close
+    screen_reader.py recovery LANG STRINGS HOW   OK with a controller whose version cannot be read: the
+                                                 recovery steps, then Close
+    screen_reader.py absent                      accessibility is off: the program stays off the bus
+    screen_reader.py late                        the program comes onto the bus once accessibility is
+                                                 switched on after its start
+    screen_reader.py still                       a still screen sends nothing to a listening reader
 
 LANG is the language the program was started in (en, ja, ...); STRINGS the table of every text
-(table, language, text). Exits 0 when everything read as expected, else prints what did not.
+(table, language, text); HOW the way this reader listens for a screen's message: "announcement"
+(object:announcement, as Orca 45 and later) or "notification" (a notification's showing, as Orca
+43). Every new screen's message must be heard once, as it appears, and nothing for a redraw of the
+same screen. Exits 0 when everything read and was heard as expected, else prints what did not.
 """
 
 import csv
@@ -51,6 +59,16 @@ def expect(condition, what):
         raise AssertionError(what)
 
 
+def pump(seconds):
+    """Lets the events that came meanwhile reach their listeners, for a while."""
+    end = time.time() + seconds
+    context = GLib.MainContext.default()
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
 def wait_for(what, check, timeout=30.0):
     """Objects come and go while a screen changes: a read that fails is tried again."""
     end = time.time() + timeout
@@ -62,8 +80,52 @@ def wait_for(what, check, timeout=30.0):
                 return result
         except (AssertionError, ValueError, GLib.Error, RuntimeError, AttributeError) as e:
             last = e
-        time.sleep(0.1)
+        pump(0.1)
     raise AssertionError("timed out waiting for %s%s" % (what, " (%s)" % last if last else ""))
+
+
+class Heard:
+    """The messages the program gave this reader, in the way it listens for them: each as
+    (text, assertive)."""
+
+    EVENTS = {"announcement": "object:announcement", "notification": "object:state-changed:showing"}
+
+    def __init__(self, pyatspi, how):
+        self.pyatspi = pyatspi
+        self.how = how
+        self.messages = []
+        pyatspi.Registry.registerEventListener(self.on_event, self.EVENTS[how])
+        # The program learns who listens from the registry: give it a moment to hear of this one.
+        pump(0.5)
+
+    def on_event(self, event):
+        try:
+            if event.host_application is None or event.host_application.get_toolkit_name() != "JUCE":
+                return
+            if self.how == "announcement":
+                self.messages.append((event.any_data, event.detail1 == 2))
+            elif event.source.getRole() == self.pyatspi.ROLE_NOTIFICATION and event.detail1:
+                attributes = dict(a.split(":", 1) for a in event.source.getAttributes())
+                self.messages.append((event.source.name, attributes.get("container-live") == "assertive"))
+        except GLib.Error:
+            pass
+
+    def expect_once(self, what, message, assertive):
+        """The screen's message was the next one given, once, and as urgently as it should be;
+        what came after it is kept for the screens after this one."""
+        wait_for("%s's message to be heard" % what, lambda: any(m == message for m, _ in self.messages), 10)
+        pump(0.5)
+        heard = [a for m, a in self.messages if m == message]
+        expect(len(heard) == 1, "%s: the message was heard %d times" % (what, len(heard)))
+        expect(self.messages[0][0] == message, "%s: heard before it: %r" % (what, self.messages[0][0]))
+        expect(heard[0] == assertive, "%s: the message was %s" % (what, "assertive" if heard[0] else "polite"))
+        print("%s was heard once, %s: %r" % (what, "assertive" if assertive else "polite", message))
+        self.messages = self.messages[1:]
+
+    def expect_none(self, what):
+        pump(0.5)
+        expect(not self.messages, "%s: messages heard: %r" % (what, self.messages))
+        print("%s: nothing heard, as it should be" % what)
 
 
 class Screen:
@@ -163,17 +225,19 @@ def switch_language(screen, s, box):
     wait_for("the buttons back in the program's language", lambda: screen.buttons() == sorted([s("STR_0001"), s("STR_0003")]))
 
 
-def update(screen, s):
+def update(screen, s, heard):
     pyatspi = screen.pyatspi
     locale = LOCALES.get(s.lang, s.lang)
     box = language_screen(screen, s)
     if s.lang != "ja":
         switch_language(screen, s, box)
+        heard.expect_none("the language screen in another language and back")
 
     screen.press(s("STR_0001"))
     name = s("NAME_001")
     screen.expect_screen("the confirmation", [s("STR_0009") % name, s("STR_0010") % ("1", "00"), s("STR_0011") % ("1", "05")],
                          [s("STR_0002"), s("STR_0004")], s("STR_0002"), locale)
+    heard.expect_once("the confirmation", screen.text(), False)
 
     screen.press(s("STR_0002"))
 
@@ -186,19 +250,78 @@ def update(screen, s):
     expect(value.minimumValue == 0 and value.maximumValue == 100, "the progress goes from %r to %r" % (value.minimumValue, value.maximumValue))
     first = value.currentValue
     risen = wait_for("the progress to rise", lambda: value.currentValue > first and value.currentValue)
-    print("the writing screen reads %r; progress %.1f, then %.1f" % (screen.text(), first, risen))
-    expect(s("STR_0013") in screen.text(), "the writing screen lacks %r" % s("STR_0013"))
+    writing = screen.text()
+    print("the writing screen reads %r; progress %.1f, then %.1f" % (writing, first, risen))
+    expect(s("STR_0013") in writing, "the writing screen lacks %r" % s("STR_0013"))
+    heard.expect_once("the writing screen", writing, False)
 
     screen.expect_screen("the completion", [s("STR_0014") % name], [s("STR_0001")], s("STR_0001"), locale)
+    heard.expect_once("the completion", screen.text(), False)
     screen.press(s("STR_0001"))
 
 
-def error(screen, s):
+def error(screen, s, heard):
     language_screen(screen, s)
+    heard.expect_none("the language screen")
     screen.press(s("STR_0001"))
     screen.expect_screen("the error screen", [s("STR_0008") % s("NAME_001"), "Error ID: 0x0E21"], [s("STR_0004")],
                          s("STR_0004"), LOCALES.get(s.lang, s.lang))
+    heard.expect_once("the error screen", screen.text(), True)
     screen.press(s("STR_0004"))
+
+
+def recovery(screen, s, heard):
+    language_screen(screen, s)
+    screen.press(s("STR_0001"))
+    steps = [s("STR_00%02d" % n) for n in (15, 16, 17, 18, 19, 21)]
+    screen.expect_screen("the recovery steps", steps, [s("STR_0004")], s("STR_0004"), LOCALES.get(s.lang, s.lang))
+    heard.expect_once("the recovery steps", screen.text(), True)
+    screen.press(s("STR_0004"))
+
+
+def program_on_bus(pyatspi):
+    return [a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.get_toolkit_name() == "JUCE"]
+
+
+def late(pyatspi):
+    """Accessibility is switched on after the program started, as a screen reader does when it
+    starts: the program must come onto the bus by itself."""
+    expect(not program_on_bus(pyatspi), "the program is on the accessibility bus with accessibility off")
+    switched = time.time()
+    switch(True)
+    wait_for("the program on the bus after accessibility was switched on", lambda: program_on_bus(pyatspi), 10)
+    took = time.time() - switched
+    print("the program came onto the accessibility bus %.2f s after accessibility was switched on" % took)
+    expect(took <= 2.0, "the program took %.2f s to come onto the bus" % took)
+
+
+def still(screen):
+    """On a still screen a listening reader hears nothing at all, and the program sleeps."""
+    events = []
+    listener = lambda event: events.append(event.type) if event.host_application is not None \
+        and event.host_application.get_toolkit_name() == "JUCE" else None
+    for kind in ("object:", "window:", "focus:"):
+        screen.pyatspi.Registry.registerEventListener(listener, kind)
+    pump(1.0)
+    events.clear()
+    pid = screen.app.get_process_id()
+    before = wakeups(pid)
+    pump(2.0)
+    after = wakeups(pid)
+    print("a still screen with a reader listening: %d events, %.1f wake-ups a second" % (len(events), (after - before) / 2.0))
+    expect(not events, "events on a still screen: %r" % events)
+
+
+def wakeups(pid):
+    """Every time any thread of the process was put on a processor, as the kernel counts them."""
+    import glob
+    total = 0
+    for status in glob.glob("/proc/%d/task/*/status" % pid):
+        with open(status) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
 
 
 def main():
@@ -209,14 +332,22 @@ def main():
     import pyatspi  # connects to the accessibility bus: only once it is switched on
     if sys.argv[1] == "absent":
         time.sleep(3)
-        apps = [a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.get_toolkit_name() == "JUCE"]
-        expect(not apps, "the program is on the accessibility bus with accessibility off")
+        expect(not program_on_bus(pyatspi), "the program is on the accessibility bus with accessibility off")
         print("accessibility off: no JUCE application on the bus")
         return 0
 
-    mode, lang, strings = sys.argv[1:4]
+    if sys.argv[1] == "late":
+        late(pyatspi)
+        return 0
+
+    if sys.argv[1] == "still":
+        still(Screen(pyatspi))
+        return 0
+
+    mode, lang, strings, how = sys.argv[1:5]
     screen = Screen(pyatspi)
-    {"update": update, "error": error}[mode](screen, Strings(strings, lang))
+    heard = Heard(pyatspi, how)
+    {"update": update, "error": error, "recovery": recovery}[mode](screen, Strings(strings, lang), heard)
     return 0
 
 

@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+"""What Orca said, read from its debug log, against what a user of the updater must hear.
+
+    orca_said.py LOG update LANG STRINGS          the keyboard-only update
+    orca_said.py LOG not-connected LANG STRINGS   OK without a controller: the 0x0E21 screen
+
+Prints every phrase Orca spoke, then checks that each screen's message is among them: the
+confirmation with both versions, the writing notice and the completion, or the error with its
+identifier. Exits 0 when everything was said, else prints what was not.
+"""
+
+import re
+import sys
+
+from screen_reader import Strings
+
+# Orca logs each phrase as SPEECH OUTPUT: '<phrase>', then the voice; a phrase may span lines.
+PHRASE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?=\s*(?:voice=|\{|ACSS|$))", re.DOTALL | re.MULTILINE)
+
+
+def spoken(log):
+    with open(log, encoding="utf-8", errors="replace") as f:
+        return [" ".join(p.split()) for p in PHRASE.findall(f.read()) if p.strip()]
+
+
+def main():
+    log, scenario, lang, strings = sys.argv[1:5]
+    s = Strings(strings, lang)
+    name = s("NAME_001")
+    expected = {
+        "update": [s("STR_0009") % name, s("STR_0010") % ("1", "00"), s("STR_0011") % ("1", "05"), s("STR_0002"),
+                   s("STR_0012") % name, s("STR_0013"), s("STR_0014") % name],
+        "not-connected": [s("STR_0008") % name, "0x0E21"],
+    }[scenario]
+
+    phrases = spoken(log)
+    print("Orca said, in order:")
+    for p in phrases:
+        print("    %s" % p)
+
+    everything = "\n".join(phrases)
+    missing = [e for e in expected if " ".join(e.split()) not in everything]
+    if missing:
+        print("Orca never said: %r" % missing, file=sys.stderr)
+        return 1
+    print("Orca said every message of the %s: %r" % (scenario, expected))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
