@@ -34,10 +34,27 @@ std::string atspi::Tree::pathOf (const Node& node)
     if (node.isApplication())
         return applicationPath;
 
-    auto [entry, added] = ids.emplace (node.handler, nextId);
+    // A handler at the address of one that has gone, or one that JUCE made anew for its component
+    // in another role (a button become a toggle), is a new object to a screen reader.
+    auto entry = ids.find (node.handler);
 
-    if (added)
-        handlers.emplace (nextId++, Known { &node.handler->getComponent(), node.handler });
+    if (entry != ids.end())
+    {
+        const auto& known = handlers.at (entry->second);
+
+        if (known.component.getComponent() != &node.handler->getComponent() || known.role != node.handler->getRole())
+        {
+            handlers.erase (entry->second);
+            ids.erase (entry);
+            entry = ids.end();
+        }
+    }
+
+    if (entry == ids.end())
+    {
+        entry = ids.emplace (node.handler, nextId).first;
+        handlers.emplace (nextId++, Known { &node.handler->getComponent(), node.handler, node.handler->getRole() });
+    }
 
     auto path = pathPrefix + std::to_string (entry->second);
 
@@ -95,9 +112,10 @@ bool atspi::Tree::find (const char* path, Node& node) const
 
 bool atspi::Tree::isLive (const Known& known) const
 {
-    // A handler that its component has let go of (JUCE makes a new one when a button becomes a
-    // toggle, say) is not answered for, nor one that has left the windows.
-    if (known.component == nullptr || known.component->getAccessibilityHandler() != known.handler)
+    // A handler that its component has let go of, or that JUCE has made anew in another role, is
+    // not answered for, nor one that has left the windows.
+    if (known.component == nullptr || known.component->getAccessibilityHandler() != known.handler
+        || known.handler->getRole() != known.role)
         return false;
 
     Node node { known.handler, -1, false };

@@ -98,6 +98,7 @@ namespace atspi
         {
             juce::Component::SafePointer<juce::Component> component;
             juce::AccessibilityHandler* handler;
+            juce::AccessibilityRole role;
         };
 
         struct Notification

@@ -7,7 +7,9 @@
 #include <iostream>
 
 /** Runs one of the reader's scripts to its end, shows what it printed, and succeeds when it
-    exits 0: the scripts say themselves what they did not read or hear. */
+    exits 0 having said its last word: the scripts say themselves what they did not read or hear,
+    and one that crashed says nothing more (JUCE gives a process killed by a signal the exit
+    code 0). */
 inline ::testing::AssertionResult runReaderScript (const juce::StringArray& command, int timeoutMs = 240000)
 {
     juce::ChildProcess reader;

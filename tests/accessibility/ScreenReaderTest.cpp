@@ -41,6 +41,9 @@ namespace
             ASSERT_NE (std::getenv ("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run on a session bus (dbus-run-session)";
         }
 
+        /** The process of the program, as /proc names it. */
+        juce::String programId() const { return updater.processesRunningTheProgram().getFirst().getFileName(); }
+
         ControllerTestbed testbed { [] { SimulatedController::Settings s; s.versionWord = 0x01000000; return s; }() };
         Updater updater;
     };
@@ -52,7 +55,7 @@ namespace
         ASSERT_TRUE (updater.start());
         ASSERT_TRUE (updater.waitForWindow ("Updater Program"));
 
-        EXPECT_TRUE (screenReader ({ "absent" }));
+        EXPECT_TRUE (screenReader ({ "absent", programId() }));
         EXPECT_TRUE (screenReader ({ "late" }));
         updater.clickAt (leftButton);
         expectOrderlyExit (updater);
@@ -65,7 +68,7 @@ namespace
         ASSERT_TRUE (updater.start());
         ASSERT_TRUE (updater.waitForWindow ("Updater Program"));
 
-        EXPECT_TRUE (screenReader ({ "still" }));
+        EXPECT_TRUE (screenReader ({ "still", programId() }));
         updater.clickAt (leftButton);
         expectOrderlyExit (updater);
     }

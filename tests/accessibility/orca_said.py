@@ -12,7 +12,7 @@ identifier. Exits 0 when everything was said, else prints what was not.
 import re
 import sys
 
-from screen_reader import Strings
+from screen_reader import DONE, Strings
 
 # Orca logs each phrase as SPEECH OUTPUT: '<phrase>', then the voice; a phrase may span lines.
 PHRASE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?=\s*(?:voice=|\{|ACSS|$))", re.DOTALL | re.MULTILINE)
@@ -48,4 +48,6 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    if main() != 0:
+        sys.exit(1)
+    print(DONE)

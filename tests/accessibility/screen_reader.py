@@ -9,10 +9,10 @@ actions alone.
     screen_reader.py error LANG STRINGS HOW      OK without a controller: read the error screen, then Close
     screen_reader.py recovery LANG STRINGS HOW   OK with a controller whose version cannot be read: the
                                                  recovery steps, then Close
-    screen_reader.py absent                      accessibility is off: the program stays off the bus
+    screen_reader.py absent PID                  accessibility is off: the program stays off the bus
     screen_reader.py late                        the program comes onto the bus once accessibility is
                                                  switched on after its start
-    screen_reader.py still                       a still screen sends nothing to a listening reader
+    screen_reader.py still PID                   a still screen sends nothing to a listening reader
 
 LANG is the language the program was started in (en, ja, ...); STRINGS the table of every text
 (table, language, text); HOW the way this reader listens for a screen's message: "announcement"
@@ -27,7 +27,7 @@ import time
 
 from gi.repository import Gio, GLib
 
-SETTLE_S = 0.3
+DONE = "reader script: done"
 
 
 def switch(on):
@@ -35,6 +35,22 @@ def switch(on):
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", on))),
                   None, Gio.DBusCallFlags.NONE, 10000, None)
+
+
+def bounded_ranges(obj, box):
+    """The texts of obj's lines within box (screen coordinates), asked over the accessibility bus
+    itself: pyatspi's own getBoundedRanges crashes in Debian 12's client library."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    (address,) = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                   GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    x, y, w, h = box
+    (ranges,) = bus.call_sync(obj.app.bus_name, obj.path, "org.a11y.atspi.Text", "GetBoundedRanges",
+                              GLib.Variant("(iiiiuuu)", (x, y, w, h, 0, 0, 0)), GLib.VariantType("(a(iisv))"),
+                              Gio.DBusCallFlags.NONE, 10000, None).unpack()
+    bus.close_sync(None)
+    return [content for _, _, content, _ in ranges]
 
 
 class Strings:
@@ -174,6 +190,32 @@ class Screen:
         expect(action.getName(0) == "click", "the button's action is %r" % action.getName(0))
         expect(action.doAction(0), "the button refused its action")
 
+    def expect_text_in_place(self, what):
+        """Each line of the screen's text is where the screen draws it, top to bottom, inside the
+        window, as flat review and a magnifier find it; the point at a line's first character
+        names that character."""
+        pyatspi = self.pyatspi
+        (panel,) = self.by_role(pyatspi.ROLE_PANEL)
+        text = panel.queryText()
+        px, py, pw, ph = panel.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        start, lines, last_top = 0, [], -1
+        for line in text.getText(0, -1).split("\n"):
+            end = start + len(line)
+            if line.strip():
+                x, y, w, h = text.getRangeExtents(start, end, pyatspi.DESKTOP_COORDS)
+                expect(w > 0 and h > 0, "%s: the line %r has no place" % (what, line))
+                expect(px <= x and py <= y and x + w <= px + pw and y + h <= py + ph,
+                       "%s: the line %r at %r lies outside the screen at %r" % (what, line, (x, y, w, h), (px, py, pw, ph)))
+                expect(y > last_top, "%s: the line %r is not below the one before it" % (what, line))
+                cx, cy, cw, ch = text.getCharacterExtents(start, pyatspi.DESKTOP_COORDS)
+                at = text.getOffsetAtPoint(cx + cw // 2, cy + ch // 2, pyatspi.DESKTOP_COORDS)
+                expect(at == start, "%s: the point on %r's first character names offset %d, not %d" % (what, line, at, start))
+                last_top = y
+                lines.append(line)
+            start = end + 1
+        bounded = [content.rstrip("\n") for content in bounded_ranges(panel, (px, py, pw, ph))]
+        expect([b for b in bounded if b.strip()] == lines, "%s: the ranges within the screen are %r" % (what, bounded))
+
     def expect_screen(self, what, text_parts, buttons, focus, locale):
         """Waits until the screen reads as expected, then checks the locale of what it read."""
         def reads():
@@ -186,6 +228,7 @@ class Screen:
             return True
 
         wait_for(what, reads)
+        self.expect_text_in_place(what)
         for obj in [self.by_role(self.pyatspi.ROLE_PANEL)[0], self.button(focus)]:
             expect(obj.get_object_locale() == locale, "%s: %s has the locale %r, not %r"
                    % (what, obj.name, obj.get_object_locale(), locale))
@@ -295,8 +338,16 @@ def late(pyatspi):
     expect(took <= 2.0, "the program took %.2f s to come onto the bus" % took)
 
 
-def still(screen):
-    """On a still screen a listening reader hears nothing at all, and the program sleeps."""
+def wakeups_per_second(pid):
+    """How often the program's threads woke, over two seconds: the floor is JUCE's own, its
+    window's vertical-blank timer at a hundred a second."""
+    before = wakeups(pid)
+    pump(2.0)
+    return (wakeups(pid) - before) / 2.0
+
+
+def still(screen, pid):
+    """On a still screen a listening reader hears nothing at all."""
     events = []
     listener = lambda event: events.append(event.type) if event.host_application is not None \
         and event.host_application.get_toolkit_name() == "JUCE" else None
@@ -304,11 +355,8 @@ def still(screen):
         screen.pyatspi.Registry.registerEventListener(listener, kind)
     pump(1.0)
     events.clear()
-    pid = screen.app.get_process_id()
-    before = wakeups(pid)
-    pump(2.0)
-    after = wakeups(pid)
-    print("a still screen with a reader listening: %d events, %.1f wake-ups a second" % (len(events), (after - before) / 2.0))
+    rate = wakeups_per_second(pid)
+    print("a still screen with a reader listening: %d events, %.1f wake-ups a second" % (len(events), rate))
     expect(not events, "events on a still screen: %r" % events)
 
 
@@ -331,9 +379,10 @@ def main():
 
     import pyatspi  # connects to the accessibility bus: only once it is switched on
     if sys.argv[1] == "absent":
-        time.sleep(3)
+        time.sleep(1)
+        rate = wakeups_per_second(int(sys.argv[2]))
         expect(not program_on_bus(pyatspi), "the program is on the accessibility bus with accessibility off")
-        print("accessibility off: no JUCE application on the bus")
+        print("accessibility off: no JUCE application on the bus; a still screen, %.1f wake-ups a second" % rate)
         return 0
 
     if sys.argv[1] == "late":
@@ -341,7 +390,7 @@ def main():
         return 0
 
     if sys.argv[1] == "still":
-        still(Screen(pyatspi))
+        still(Screen(pyatspi), int(sys.argv[2]))
         return 0
 
     mode, lang, strings, how = sys.argv[1:5]
@@ -353,7 +402,9 @@ def main():
 
 if __name__ == "__main__":
     try:
-        sys.exit(main())
+        main()
     except AssertionError as e:
         print("screen reader: %s" % e, file=sys.stderr)
         sys.exit(1)
+    # The last word, which a script that crashed never says.
+    print(DONE)

@@ -79,9 +79,10 @@ public:
 
     static juce::File screenshotFolder();
 
-private:
+    /** The processes that run the program's file, as /proc has them (/proc/PID). */
     juce::Array<juce::File> processesRunningTheProgram() const;
 
+private:
     juce::TemporaryFile home { "updater-home" };
     juce::File programFolder, executable;
     juce::ChildProcess process;
