@@ -3,13 +3,12 @@
 #include <atspi/atspi-constants.h>
 
 #include <cstring>
+#include <map>
 
 namespace
 {
     using atspi::Node;
     using atspi::Tree;
-
-    bool is (const char* a, const char* b) { return std::strcmp (a, b) == 0; }
 
     /** Sends a reply built here and lets go of it; what a message handler returns. */
     int sendAndRelease (sd_bus_message* reply)
@@ -17,11 +16,6 @@ namespace
         const int r = sd_bus_send (nullptr, reply, nullptr);
         sd_bus_message_unref (reply);
         return r < 0 ? r : 1;
-    }
-
-    int unknownMethod (sd_bus_message* call)
-    {
-        return sd_bus_reply_method_errorf (call, SD_BUS_ERROR_UNKNOWN_METHOD, "No such method here");
     }
 
     //==============================================================================
@@ -81,6 +75,19 @@ namespace
         });
 
         return true;
+    }
+
+    const char* actionName (const Node& node, int index)
+    {
+        const auto actions = actionsOf (node);
+        return index >= 0 && index < (int) actions.size() ? actions[(size_t) index].name : "";
+    }
+
+    /** The chosen item of a combo box's list; -1 for any other object. */
+    int selectedItemOf (const Node& node)
+    {
+        auto* list = node.isHandlerItself() ? Tree::listOf (node) : nullptr;
+        return list != nullptr ? list->getSelectedItemIndex() : -1;
     }
 
     //==============================================================================
@@ -248,6 +255,374 @@ namespace
 }
 
 //==============================================================================
+/** One call being answered: the object it is made to, and what answering it may use. */
+struct atspi::Objects::Asked
+{
+    Objects& objects;
+    sd_bus_message* call;
+    const Node& node;
+
+    Tree& tree() const { return objects.tree; }
+    juce::String locale() const { return objects.locale(); }
+    int applicationId() const { return objects.applicationId; }
+    int get() const { return objects.answerGet (*this); }
+    int getAll() const { return objects.answerGetAll (*this); }
+    int set() const { return objects.answerSet (*this); }
+
+    /** Starts a reply, to be filled and sent by send(). */
+    sd_bus_message* reply() const
+    {
+        sd_bus_message* m = nullptr;
+        sd_bus_message_new_method_return (call, &m);
+        return m;
+    }
+
+    template <typename... Values>
+    int replyWith (const char* types, Values... values) const
+    {
+        return sd_bus_reply_method_return (call, types, values...);
+    }
+
+    void appendReference (sd_bus_message* m, const Node& other) const { objects.appendReference (m, other); }
+    void appendNothing (sd_bus_message* m) const { sd_bus_message_append (m, "(so)", tree().busName().c_str(), Tree::nullPath); }
+
+    int reference (const Node& other) const
+    {
+        auto* m = reply();
+        appendReference (m, other);
+        return sendAndRelease (m);
+    }
+
+    int nothing() const
+    {
+        auto* m = reply();
+        appendNothing (m);
+        return sendAndRelease (m);
+    }
+
+    /** The call's first argument of a single type, or the given value where it has none. */
+    template <typename Value>
+    Value read (const char* type, Value otherwise = {}) const
+    {
+        Value v = otherwise;
+        sd_bus_message_read (call, type, &v);
+        return v;
+    }
+};
+
+namespace
+{
+    using Asked = atspi::Objects::Asked;
+    using Answer = int (*) (const Asked&);
+
+    //==============================================================================
+    // The methods of each interface, by "interface.member". Each answers the call itself.
+    const std::map<std::string, Answer>& methods()
+    {
+        static const std::map<std::string, Answer> table {
+            // Accessible
+            { "org.a11y.atspi.Accessible.GetChildAtIndex",
+              [] (const Asked& a) {
+                  const int index = a.read<int> ("i", -1);
+                  const auto children = a.tree().childrenOf (a.node);
+                  return index >= 0 && index < (int) children.size() ? a.reference (children[(size_t) index]) : a.nothing();
+              } },
+            { "org.a11y.atspi.Accessible.GetChildren",
+              [] (const Asked& a) {
+                  auto* m = a.reply();
+                  sd_bus_message_open_container (m, 'a', "(so)");
+                  for (const auto& child : a.tree().childrenOf (a.node))
+                      a.appendReference (m, child);
+                  sd_bus_message_close_container (m);
+                  return sendAndRelease (m);
+              } },
+            { "org.a11y.atspi.Accessible.GetIndexInParent", [] (const Asked& a) { return a.replyWith ("i", a.tree().indexInParent (a.node)); } },
+            { "org.a11y.atspi.Accessible.GetRelationSet", [] (const Asked& a) { return a.replyWith ("a(ua(so))", 0); } },
+            { "org.a11y.atspi.Accessible.GetRole", [] (const Asked& a) { return a.replyWith ("u", a.tree().roleOf (a.node)); } },
+            { "org.a11y.atspi.Accessible.GetRoleName", [] (const Asked& a) { return a.replyWith ("s", roleName (a.tree().roleOf (a.node))); } },
+            { "org.a11y.atspi.Accessible.GetLocalizedRoleName", [] (const Asked& a) { return a.replyWith ("s", roleName (a.tree().roleOf (a.node))); } },
+            { "org.a11y.atspi.Accessible.GetState",
+              [] (const Asked& a) {
+                  const auto states = a.tree().statesOf (a.node);
+                  return a.replyWith ("au", 2, (std::uint32_t) (states & 0xFFFFFFFFu), (std::uint32_t) (states >> 32));
+              } },
+            { "org.a11y.atspi.Accessible.GetAttributes",
+              [] (const Asked& a) {
+                  // A message tells how urgently it is to be heard, as a live region does.
+                  if (a.node.isNotification())
+                      return a.replyWith ("a{ss}", 2, "toolkit", "JUCE", "container-live", a.tree().isAssertive (a.node) ? "assertive" : "polite");
+                  return a.replyWith ("a{ss}", 1, "toolkit", "JUCE");
+              } },
+            { "org.a11y.atspi.Accessible.GetApplication", [] (const Asked& a) { return a.reference ({}); } },
+            { "org.a11y.atspi.Accessible.GetInterfaces",
+              [] (const Asked& a) {
+                  auto* m = a.reply();
+                  sd_bus_message_open_container (m, 'a', "s");
+                  for (auto* name : Tree::interfacesOf (a.node))
+                      sd_bus_message_append (m, "s", name);
+                  sd_bus_message_close_container (m);
+                  return sendAndRelease (m);
+              } },
+
+            // Application
+            { "org.a11y.atspi.Application.GetLocale", [] (const Asked& a) { return a.replyWith ("s", a.locale().toRawUTF8()); } },
+
+            // Component
+            { "org.a11y.atspi.Component.GetExtents",
+              [] (const Asked& a) {
+                  const auto r = extentsOf (a.node, a.read<std::uint32_t> ("u", ATSPI_COORD_TYPE_SCREEN));
+                  return a.replyWith ("(iiii)", r.getX(), r.getY(), r.getWidth(), r.getHeight());
+              } },
+            { "org.a11y.atspi.Component.GetPosition",
+              [] (const Asked& a) {
+                  const auto r = extentsOf (a.node, a.read<std::uint32_t> ("u", ATSPI_COORD_TYPE_SCREEN));
+                  return a.replyWith ("ii", r.getX(), r.getY());
+              } },
+            { "org.a11y.atspi.Component.GetSize",
+              [] (const Asked& a) {
+                  const auto r = Tree::screenBoundsOf (a.node);
+                  return a.replyWith ("ii", r.getWidth(), r.getHeight());
+              } },
+            { "org.a11y.atspi.Component.Contains",
+              [] (const Asked& a) {
+                  int x = 0, y = 0;
+                  std::uint32_t coordinateType = ATSPI_COORD_TYPE_SCREEN;
+                  sd_bus_message_read (a.call, "iiu", &x, &y, &coordinateType);
+                  return a.replyWith ("b", (int) extentsOf (a.node, coordinateType).contains (juce::Point<int> (x, y)));
+              } },
+            { "org.a11y.atspi.Component.GetAccessibleAtPoint",
+              [] (const Asked& a) {
+                  int x = 0, y = 0;
+                  std::uint32_t coordinateType = ATSPI_COORD_TYPE_SCREEN;
+                  sd_bus_message_read (a.call, "iiu", &x, &y, &coordinateType);
+
+                  for (const auto& child : a.tree().childrenOf (a.node))
+                      if (child.isHandlerItself() && extentsOf (child, coordinateType).contains (juce::Point<int> (x, y)))
+                          return a.reference (child);
+
+                  return a.nothing();
+              } },
+            { "org.a11y.atspi.Component.GrabFocus",
+              [] (const Asked& a) {
+                  const bool focusable = a.node.isHandlerItself() && a.node.handler->getComponent().getWantsKeyboardFocus();
+
+                  if (focusable)
+                      a.node.handler->getComponent().grabKeyboardFocus();
+
+                  return a.replyWith ("b", (int) focusable);
+              } },
+            { "org.a11y.atspi.Component.GetLayer",
+              [] (const Asked& a) {
+                  const bool isWindow = a.node.isHandlerItself() && a.node.handler->getComponent().isOnDesktop();
+                  return a.replyWith ("u", (std::uint32_t) (isWindow ? ATSPI_LAYER_WINDOW : ATSPI_LAYER_WIDGET));
+              } },
+            { "org.a11y.atspi.Component.GetMDIZOrder", [] (const Asked& a) { return a.replyWith ("n", (int16_t) 0); } },
+            { "org.a11y.atspi.Component.GetAlpha", [] (const Asked& a) { return a.replyWith ("d", 1.0); } },
+
+            // Action
+            { "org.a11y.atspi.Action.GetActions",
+              [] (const Asked& a) {
+                  auto* m = a.reply();
+                  sd_bus_message_open_container (m, 'a', "(sss)");
+                  for (const auto& action : actionsOf (a.node))
+                      sd_bus_message_append (m, "(sss)", action.name, action.name, "");
+                  sd_bus_message_close_container (m);
+                  return sendAndRelease (m);
+              } },
+            { "org.a11y.atspi.Action.DoAction", [] (const Asked& a) { return a.replyWith ("b", (int) doAction (a.node, a.read<int> ("i", -1))); } },
+            { "org.a11y.atspi.Action.GetName", [] (const Asked& a) { return a.replyWith ("s", actionName (a.node, a.read<int> ("i", -1))); } },
+            { "org.a11y.atspi.Action.GetLocalizedName", [] (const Asked& a) { return a.replyWith ("s", actionName (a.node, a.read<int> ("i", -1))); } },
+            { "org.a11y.atspi.Action.GetDescription", [] (const Asked& a) { return a.replyWith ("s", ""); } },
+            { "org.a11y.atspi.Action.GetKeyBinding", [] (const Asked& a) { return a.replyWith ("s", ""); } },
+
+            // Text
+            { "org.a11y.atspi.Text.GetText",
+              [] (const Asked& a) {
+                  int start = 0, end = 0;
+                  sd_bus_message_read (a.call, "ii", &start, &end);
+                  const auto text = textOf (a.node);
+                  return a.replyWith ("s", text.substring (start, end < 0 ? text.length() : end).toRawUTF8());
+              } },
+            { "org.a11y.atspi.Text.GetCharacterAtOffset",
+              [] (const Asked& a) {
+                  const int offset = a.read<int> ("i");
+                  const auto text = textOf (a.node);
+                  return a.replyWith ("i", offset >= 0 && offset < text.length() ? (int) text[offset] : 0);
+              } },
+            { "org.a11y.atspi.Text.GetStringAtOffset",
+              [] (const Asked& a) {
+                  int offset = 0;
+                  std::uint32_t granularity = 0;
+                  sd_bus_message_read (a.call, "iu", &offset, &granularity);
+                  const auto text = textOf (a.node);
+                  return replyWithPiece (a.call, text, pieceAt (text, offset, granularity));
+              } },
+            { "org.a11y.atspi.Text.GetTextAtOffset",
+              [] (const Asked& a) {
+                  int offset = 0;
+                  std::uint32_t boundary = 0;
+                  sd_bus_message_read (a.call, "iu", &offset, &boundary);
+                  const auto text = textOf (a.node);
+                  return replyWithPiece (a.call, text, pieceAt (text, offset, granularityOfBoundary (boundary)));
+              } },
+            { "org.a11y.atspi.Text.GetCharacterExtents",
+              [] (const Asked& a) {
+                  int offset = 0;
+                  std::uint32_t coordinateType = ATSPI_COORD_TYPE_SCREEN;
+                  sd_bus_message_read (a.call, "iu", &offset, &coordinateType);
+                  const auto r = textExtentsOf (a.node, { offset, offset + 1 }, coordinateType);
+                  return a.replyWith ("iiii", r.getX(), r.getY(), r.getWidth(), r.getHeight());
+              } },
+            { "org.a11y.atspi.Text.GetRangeExtents",
+              [] (const Asked& a) {
+                  int start = 0, end = 0;
+                  std::uint32_t coordinateType = ATSPI_COORD_TYPE_SCREEN;
+                  sd_bus_message_read (a.call, "iiu", &start, &end, &coordinateType);
+                  const auto r = textExtentsOf (a.node, { start, end }, coordinateType);
+                  return a.replyWith ("iiii", r.getX(), r.getY(), r.getWidth(), r.getHeight());
+              } },
+            { "org.a11y.atspi.Text.GetOffsetAtPoint",
+              [] (const Asked& a) {
+                  int x = 0, y = 0;
+                  std::uint32_t coordinateType = ATSPI_COORD_TYPE_SCREEN;
+                  sd_bus_message_read (a.call, "iiu", &x, &y, &coordinateType);
+                  return a.replyWith ("i", offsetAt (a.node, { x, y }, coordinateType));
+              } },
+            { "org.a11y.atspi.Text.GetBoundedRanges",
+              [] (const Asked& a) {
+                  int x = 0, y = 0, width = 0, height = 0;
+                  std::uint32_t coordinateType = ATSPI_COORD_TYPE_SCREEN, clipX = 0, clipY = 0;
+                  sd_bus_message_read (a.call, "iiiiuuu", &x, &y, &width, &height, &coordinateType, &clipX, &clipY);
+                  return replyWithLinesWithin (a.call, a.node, { x, y, width, height }, coordinateType);
+              } },
+            { "org.a11y.atspi.Text.GetNSelections", [] (const Asked& a) { return a.replyWith ("i", 0); } },
+            { "org.a11y.atspi.Text.GetSelection", [] (const Asked& a) { return a.replyWith ("ii", 0, 0); } },
+            { "org.a11y.atspi.Text.GetDefaultAttributes", [] (const Asked& a) { return a.replyWith ("a{ss}", 1, "language", a.locale().toRawUTF8()); } },
+            { "org.a11y.atspi.Text.GetDefaultAttributeSet", [] (const Asked& a) { return a.replyWith ("a{ss}", 1, "language", a.locale().toRawUTF8()); } },
+            { "org.a11y.atspi.Text.GetAttributes",
+              [] (const Asked& a) { return a.replyWith ("a{ss}ii", 1, "language", a.locale().toRawUTF8(), 0, textOf (a.node).length()); } },
+            { "org.a11y.atspi.Text.GetAttributeRun",
+              [] (const Asked& a) { return a.replyWith ("a{ss}ii", 1, "language", a.locale().toRawUTF8(), 0, textOf (a.node).length()); } },
+            { "org.a11y.atspi.Text.SetCaretOffset", [] (const Asked& a) { return a.replyWith ("b", 0); } },
+
+            // Selection: a list of languages always has one chosen, and nothing can be taken out of it.
+            { "org.a11y.atspi.Selection.GetSelectedChild",
+              [] (const Asked& a) {
+                  const int selected = selectedItemOf (a.node);
+                  return a.read<int> ("i", -1) == 0 && selected >= 0 ? a.reference ({ a.node.handler, selected, false }) : a.nothing();
+              } },
+            { "org.a11y.atspi.Selection.SelectChild",
+              [] (const Asked& a) { return a.replyWith ("b", (int) doAction ({ a.node.handler, a.read<int> ("i", -1), false }, 0)); } },
+            { "org.a11y.atspi.Selection.IsChildSelected",
+              [] (const Asked& a) {
+                  const int index = a.read<int> ("i", -1);
+                  return a.replyWith ("b", (int) (index >= 0 && index == selectedItemOf (a.node)));
+              } },
+            { "org.a11y.atspi.Selection.DeselectSelectedChild", [] (const Asked& a) { return a.replyWith ("b", 0); } },
+            { "org.a11y.atspi.Selection.DeselectChild", [] (const Asked& a) { return a.replyWith ("b", 0); } },
+            { "org.a11y.atspi.Selection.SelectAll", [] (const Asked& a) { return a.replyWith ("b", 0); } },
+            { "org.a11y.atspi.Selection.ClearSelection", [] (const Asked& a) { return a.replyWith ("b", 0); } },
+
+            // Properties
+            { "org.freedesktop.DBus.Properties.Get", [] (const Asked& a) { return a.get(); } },
+            { "org.freedesktop.DBus.Properties.GetAll", [] (const Asked& a) { return a.getAll(); } },
+            { "org.freedesktop.DBus.Properties.Set", [] (const Asked& a) { return a.set(); } },
+        };
+
+        return table;
+    }
+
+    //==============================================================================
+    /** Appends one property's value as a variant. */
+    using Property = bool (*) (const Asked&, sd_bus_message* reply);
+
+    bool text (sd_bus_message* m, const juce::String& s) { return sd_bus_message_append (m, "v", "s", s.toRawUTF8()) >= 0; }
+    bool integer (sd_bus_message* m, int i) { return sd_bus_message_append (m, "v", "i", i) >= 0; }
+    bool number (sd_bus_message* m, double d) { return sd_bus_message_append (m, "v", "d", d) >= 0; }
+
+    struct NumberShown
+    {
+        double value = 0, minimum = 0, maximum = 0;
+    };
+
+    NumberShown numberOf (const Node& node)
+    {
+        NumberShown n;
+        Tree::valueOf (node, n.value, n.minimum, n.maximum);
+        return n;
+    }
+
+    /** Each interface's properties, in the order GetAll gives them. */
+    const std::vector<std::pair<std::string, std::vector<std::pair<const char*, Property>>>>& properties()
+    {
+        static const std::vector<std::pair<std::string, std::vector<std::pair<const char*, Property>>>> table {
+            { "org.a11y.atspi.Accessible",
+              {
+                  { "Name", [] (const Asked& a, sd_bus_message* m) { return text (m, a.tree().nameOf (a.node)); } },
+                  { "Description", [] (const Asked& a, sd_bus_message* m) { return text (m, Tree::descriptionOf (a.node)); } },
+                  { "Parent",
+                    [] (const Asked& a, sd_bus_message* m) {
+                        const bool top = a.node.isApplication();
+                        const auto path = top ? std::string (Tree::nullPath) : a.tree().pathOf (a.tree().parentOf (a.node));
+                        return sd_bus_message_append (m, "v", "(so)", top ? "" : a.tree().busName().c_str(), path.c_str()) >= 0;
+                    } },
+                  { "ChildCount", [] (const Asked& a, sd_bus_message* m) { return integer (m, (int) a.tree().childrenOf (a.node).size()); } },
+                  { "Locale", [] (const Asked& a, sd_bus_message* m) { return text (m, a.locale()); } },
+                  { "AccessibleId",
+                    [] (const Asked& a, sd_bus_message* m) {
+                        return text (m, a.node.isHandlerItself() ? a.node.handler->getComponent().getComponentID() : juce::String());
+                    } },
+                  { "HelpText", [] (const Asked&, sd_bus_message* m) { return text (m, {}); } },
+              } },
+            { "org.a11y.atspi.Application",
+              {
+                  { "ToolkitName", [] (const Asked&, sd_bus_message* m) { return text (m, "JUCE"); } },
+                  { "Version",
+                    [] (const Asked&, sd_bus_message* m) { return text (m, juce::SystemStats::getJUCEVersion().fromLastOccurrenceOf (" v", false, false)); } },
+                  { "AtspiVersion", [] (const Asked&, sd_bus_message* m) { return text (m, "2.1"); } },
+                  { "Id", [] (const Asked& a, sd_bus_message* m) { return integer (m, a.applicationId()); } },
+              } },
+            { "org.a11y.atspi.Action",
+              {
+                  { "NActions", [] (const Asked& a, sd_bus_message* m) { return integer (m, (int) actionsOf (a.node).size()); } },
+              } },
+            { "org.a11y.atspi.Value",
+              {
+                  { "MinimumValue", [] (const Asked& a, sd_bus_message* m) { return number (m, numberOf (a.node).minimum); } },
+                  { "MaximumValue", [] (const Asked& a, sd_bus_message* m) { return number (m, numberOf (a.node).maximum); } },
+                  { "MinimumIncrement", [] (const Asked&, sd_bus_message* m) { return number (m, 0.0); } },
+                  { "CurrentValue", [] (const Asked& a, sd_bus_message* m) { return number (m, numberOf (a.node).value); } },
+                  { "Text",
+                    [] (const Asked& a, sd_bus_message* m) {
+                        auto* numeric = a.node.isHandlerItself() ? a.node.handler->getValueInterface() : nullptr;
+                        return text (m, numeric != nullptr ? numeric->getCurrentValueAsString() : juce::String());
+                    } },
+              } },
+            { "org.a11y.atspi.Text",
+              {
+                  { "CharacterCount", [] (const Asked& a, sd_bus_message* m) { return integer (m, textOf (a.node).length()); } },
+                  { "CaretOffset", [] (const Asked&, sd_bus_message* m) { return integer (m, 0); } },
+              } },
+            { "org.a11y.atspi.Selection",
+              {
+                  { "NSelectedChildren", [] (const Asked& a, sd_bus_message* m) { return integer (m, selectedItemOf (a.node) >= 0 ? 1 : 0); } },
+              } },
+        };
+
+        return table;
+    }
+
+    const std::vector<std::pair<const char*, Property>>* propertiesOf (const char* interface)
+    {
+        for (const auto& [name, list] : properties())
+            if (name == interface)
+                return &list;
+
+        return nullptr;
+    }
+}
+
+//==============================================================================
 atspi::Objects::Objects (Tree& t, std::function<juce::String()> localeOfTexts)
     : tree (t), locale (std::move (localeOfTexts))
 {
@@ -271,469 +646,72 @@ int atspi::Objects::answer (sd_bus_message* call)
     if (interface == nullptr || member == nullptr)
         return 0;
 
+    const auto method = methods().find (std::string (interface) + "." + member);
+
+    if (method == methods().end())
+        return sd_bus_reply_method_errorf (call, SD_BUS_ERROR_UNKNOWN_METHOD, "No method %s.%s here", interface, member);
+
     if (! tree.find (sd_bus_message_get_path (call), node))
         return sd_bus_reply_method_errorf (call, SD_BUS_ERROR_UNKNOWN_OBJECT, "The object has gone");
 
-    if (is (interface, "org.freedesktop.DBus.Properties")) return answerProperties (call, node, member);
-    if (is (interface, "org.a11y.atspi.Accessible")) return answerAccessible (call, node, member);
-    if (is (interface, "org.a11y.atspi.Application")) return answerApplication (call, member);
-    if (is (interface, "org.a11y.atspi.Component")) return answerComponent (call, node, member);
-    if (is (interface, "org.a11y.atspi.Action")) return answerAction (call, node, member);
-    if (is (interface, "org.a11y.atspi.Text")) return answerText (call, node, member);
-    if (is (interface, "org.a11y.atspi.Selection")) return answerSelection (call, node, member);
-
-    return 0;
+    return method->second ({ *this, call, node });
 }
 
 //==============================================================================
-std::vector<const char*> atspi::Objects::propertiesOf (const std::string& interface)
+int atspi::Objects::answerGet (const Asked& asked)
 {
-    if (interface == "org.a11y.atspi.Accessible")
-        return { "Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId", "HelpText" };
+    const char *interface = nullptr, *property = nullptr;
 
-    if (interface == "org.a11y.atspi.Application")
-        return { "ToolkitName", "Version", "AtspiVersion", "Id" };
+    if (sd_bus_message_read (asked.call, "ss", &interface, &property) < 0)
+        return sd_bus_reply_method_errorf (asked.call, SD_BUS_ERROR_INVALID_ARGS, "Expected an interface and a property");
 
-    if (interface == "org.a11y.atspi.Action")
-        return { "NActions" };
+    if (const auto* list = propertiesOf (interface))
+        for (const auto& [name, append] : *list)
+            if (std::strcmp (name, property) == 0)
+            {
+                auto* m = asked.reply();
 
-    if (interface == "org.a11y.atspi.Value")
-        return { "MinimumValue", "MaximumValue", "MinimumIncrement", "CurrentValue", "Text" };
+                if (append (asked, m))
+                    return sendAndRelease (m);
 
-    if (interface == "org.a11y.atspi.Text")
-        return { "CharacterCount", "CaretOffset" };
+                sd_bus_message_unref (m);
+                break;
+            }
 
-    if (interface == "org.a11y.atspi.Selection")
-        return { "NSelectedChildren" };
-
-    return {};
+    return sd_bus_reply_method_errorf (asked.call, SD_BUS_ERROR_UNKNOWN_PROPERTY, "No property %s.%s", interface, property);
 }
 
-bool atspi::Objects::appendProperty (sd_bus_message* reply, const std::string& interface, const std::string& property, const Node& node)
-{
-    auto text = [&] (const juce::String& s) { return sd_bus_message_append (reply, "v", "s", s.toRawUTF8()) >= 0; };
-    auto integer = [&] (int i) { return sd_bus_message_append (reply, "v", "i", i) >= 0; };
-    auto number = [&] (double d) { return sd_bus_message_append (reply, "v", "d", d) >= 0; };
-
-    if (interface == "org.a11y.atspi.Accessible")
-    {
-        if (property == "Name") return text (tree.nameOf (node));
-        if (property == "Description") return text (Tree::descriptionOf (node));
-        if (property == "Locale") return text (locale());
-        if (property == "AccessibleId") return text (node.isHandlerItself() ? node.handler->getComponent().getComponentID() : juce::String());
-        if (property == "HelpText") return text ({});
-        if (property == "ChildCount") return integer ((int) tree.childrenOf (node).size());
-
-        if (property == "Parent")
-        {
-            const auto path = node.isApplication() ? std::string (Tree::nullPath) : tree.pathOf (tree.parentOf (node));
-            return sd_bus_message_append (reply, "v", "(so)", node.isApplication() ? "" : tree.busName().c_str(), path.c_str()) >= 0;
-        }
-    }
-    else if (interface == "org.a11y.atspi.Application")
-    {
-        if (property == "ToolkitName") return text ("JUCE");
-        if (property == "Version") return text (juce::SystemStats::getJUCEVersion().fromLastOccurrenceOf (" v", false, false));
-        if (property == "AtspiVersion") return text ("2.1");
-        if (property == "Id") return integer (applicationId);
-    }
-    else if (interface == "org.a11y.atspi.Action")
-    {
-        if (property == "NActions") return integer ((int) actionsOf (node).size());
-    }
-    else if (interface == "org.a11y.atspi.Value")
-    {
-        double value = 0, minimum = 0, maximum = 0;
-        Tree::valueOf (node, value, minimum, maximum);
-
-        if (property == "MinimumValue") return number (minimum);
-        if (property == "MaximumValue") return number (maximum);
-        if (property == "MinimumIncrement") return number (0.0);
-        if (property == "CurrentValue") return number (value);
-        if (property == "Text") return text (node.handler != nullptr && node.handler->getValueInterface() != nullptr
-                                                 ? node.handler->getValueInterface()->getCurrentValueAsString()
-                                                 : juce::String());
-    }
-    else if (interface == "org.a11y.atspi.Text")
-    {
-        if (property == "CharacterCount") return integer (textOf (node).length());
-        if (property == "CaretOffset") return integer (0);
-    }
-    else if (interface == "org.a11y.atspi.Selection")
-    {
-        auto* list = Tree::listOf (node);
-        if (property == "NSelectedChildren") return integer (list != nullptr && list->getSelectedItemIndex() >= 0 ? 1 : 0);
-    }
-
-    return false;
-}
-
-int atspi::Objects::answerProperties (sd_bus_message* call, const Node& node, const char* member)
+int atspi::Objects::answerGetAll (const Asked& asked)
 {
     const char* interface = nullptr;
 
-    if (sd_bus_message_read (call, "s", &interface) < 0)
-        return sd_bus_reply_method_errorf (call, SD_BUS_ERROR_INVALID_ARGS, "Expected an interface name");
+    if (sd_bus_message_read (asked.call, "s", &interface) < 0)
+        return sd_bus_reply_method_errorf (asked.call, SD_BUS_ERROR_INVALID_ARGS, "Expected an interface name");
 
-    sd_bus_message* reply = nullptr;
+    auto* m = asked.reply();
+    sd_bus_message_open_container (m, 'a', "{sv}");
 
-    if (is (member, "Get"))
-    {
-        const char* property = nullptr;
-
-        if (sd_bus_message_read (call, "s", &property) < 0)
-            return sd_bus_reply_method_errorf (call, SD_BUS_ERROR_INVALID_ARGS, "Expected a property name");
-
-        sd_bus_message_new_method_return (call, &reply);
-
-        if (! appendProperty (reply, interface, property, node))
+    if (const auto* list = propertiesOf (interface))
+        for (const auto& [name, append] : *list)
         {
-            sd_bus_message_unref (reply);
-            return sd_bus_reply_method_errorf (call, SD_BUS_ERROR_UNKNOWN_PROPERTY, "No property %s.%s", interface, property);
-        }
-    }
-    else if (is (member, "GetAll"))
-    {
-        sd_bus_message_new_method_return (call, &reply);
-        sd_bus_message_open_container (reply, 'a', "{sv}");
-
-        for (auto* property : propertiesOf (interface))
-        {
-            sd_bus_message_open_container (reply, 'e', "sv");
-            sd_bus_message_append (reply, "s", property);
-            appendProperty (reply, interface, property, node);
-            sd_bus_message_close_container (reply);
+            sd_bus_message_open_container (m, 'e', "sv");
+            sd_bus_message_append (m, "s", name);
+            append (asked, m);
+            sd_bus_message_close_container (m);
         }
 
-        sd_bus_message_close_container (reply);
-    }
-    else if (is (member, "Set"))
-    {
-        // The registry numbers the applications it knows; nothing else here may be written.
-        const char* property = nullptr;
-
-        if (is (interface, "org.a11y.atspi.Application") && sd_bus_message_read (call, "s", &property) >= 0 && is (property, "Id"))
-            sd_bus_message_read (call, "v", "i", &applicationId);
-
-        return sd_bus_reply_method_return (call, "");
-    }
-    else
-    {
-        return unknownMethod (call);
-    }
-
-    return sendAndRelease (reply);
+    sd_bus_message_close_container (m);
+    return sendAndRelease (m);
 }
 
-int atspi::Objects::answerAccessible (sd_bus_message* call, const Node& node, const char* member)
+int atspi::Objects::answerSet (const Asked& asked)
 {
-    sd_bus_message* reply = nullptr;
-    sd_bus_message_new_method_return (call, &reply);
+    // The registry numbers the applications it knows; nothing else here may be written.
+    const char *interface = nullptr, *property = nullptr;
 
-    if (is (member, "GetChildAtIndex"))
-    {
-        int index = -1;
-        sd_bus_message_read (call, "i", &index);
-        const auto children = tree.childrenOf (node);
+    if (sd_bus_message_read (asked.call, "ss", &interface, &property) >= 0 && std::strcmp (interface, "org.a11y.atspi.Application") == 0
+        && std::strcmp (property, "Id") == 0)
+        sd_bus_message_read (asked.call, "v", "i", &applicationId);
 
-        if (index >= 0 && index < (int) children.size())
-            appendReference (reply, children[(size_t) index]);
-        else
-            sd_bus_message_append (reply, "(so)", tree.busName().c_str(), Tree::nullPath);
-    }
-    else if (is (member, "GetChildren"))
-    {
-        sd_bus_message_open_container (reply, 'a', "(so)");
-
-        for (const auto& child : tree.childrenOf (node))
-            appendReference (reply, child);
-
-        sd_bus_message_close_container (reply);
-    }
-    else if (is (member, "GetIndexInParent"))
-    {
-        sd_bus_message_append (reply, "i", tree.indexInParent (node));
-    }
-    else if (is (member, "GetRelationSet"))
-    {
-        sd_bus_message_append (reply, "a(ua(so))", 0);
-    }
-    else if (is (member, "GetRole"))
-    {
-        sd_bus_message_append (reply, "u", tree.roleOf (node));
-    }
-    else if (is (member, "GetRoleName") || is (member, "GetLocalizedRoleName"))
-    {
-        sd_bus_message_append (reply, "s", roleName (tree.roleOf (node)));
-    }
-    else if (is (member, "GetState"))
-    {
-        const auto states = tree.statesOf (node);
-        sd_bus_message_append (reply, "au", 2, (std::uint32_t) (states & 0xFFFFFFFFu), (std::uint32_t) (states >> 32));
-    }
-    else if (is (member, "GetAttributes"))
-    {
-        // A message tells how urgently it is to be heard, as a live region does.
-        if (node.isNotification())
-            sd_bus_message_append (reply, "a{ss}", 2, "toolkit", "JUCE", "container-live", tree.isAssertive (node) ? "assertive" : "polite");
-        else
-            sd_bus_message_append (reply, "a{ss}", 1, "toolkit", "JUCE");
-    }
-    else if (is (member, "GetApplication"))
-    {
-        appendReference (reply, {});
-    }
-    else if (is (member, "GetInterfaces"))
-    {
-        sd_bus_message_open_container (reply, 'a', "s");
-
-        for (auto* name : Tree::interfacesOf (node))
-            sd_bus_message_append (reply, "s", name);
-
-        sd_bus_message_close_container (reply);
-    }
-    else
-    {
-        sd_bus_message_unref (reply);
-        return unknownMethod (call);
-    }
-
-    return sendAndRelease (reply);
-}
-
-int atspi::Objects::answerApplication (sd_bus_message* call, const char* member)
-{
-    if (is (member, "GetLocale"))
-        return sd_bus_reply_method_return (call, "s", locale().toRawUTF8());
-
-    return unknownMethod (call);
-}
-
-int atspi::Objects::answerComponent (sd_bus_message* call, const Node& node, const char* member)
-{
-    std::uint32_t coordinateType = ATSPI_COORD_TYPE_SCREEN;
-
-    if (is (member, "GetExtents"))
-    {
-        sd_bus_message_read (call, "u", &coordinateType);
-        const auto r = extentsOf (node, coordinateType);
-        return sd_bus_reply_method_return (call, "(iiii)", r.getX(), r.getY(), r.getWidth(), r.getHeight());
-    }
-
-    if (is (member, "GetPosition"))
-    {
-        sd_bus_message_read (call, "u", &coordinateType);
-        const auto r = extentsOf (node, coordinateType);
-        return sd_bus_reply_method_return (call, "ii", r.getX(), r.getY());
-    }
-
-    if (is (member, "GetSize"))
-    {
-        const auto r = Tree::screenBoundsOf (node);
-        return sd_bus_reply_method_return (call, "ii", r.getWidth(), r.getHeight());
-    }
-
-    if (is (member, "Contains") || is (member, "GetAccessibleAtPoint"))
-    {
-        int x = 0, y = 0;
-        sd_bus_message_read (call, "iiu", &x, &y, &coordinateType);
-        const juce::Point<int> point (x, y);
-
-        if (is (member, "Contains"))
-            return sd_bus_reply_method_return (call, "b", (int) extentsOf (node, coordinateType).contains (point));
-
-        sd_bus_message* reply = nullptr;
-        sd_bus_message_new_method_return (call, &reply);
-        Node found;
-        bool any = false;
-
-        for (const auto& child : tree.childrenOf (node))
-            if (! child.isListItem() && extentsOf (child, coordinateType).contains (point))
-                found = child, any = true;
-
-        if (any)
-            appendReference (reply, found);
-        else
-            sd_bus_message_append (reply, "(so)", tree.busName().c_str(), Tree::nullPath);
-
-        return sendAndRelease (reply);
-    }
-
-    if (is (member, "GrabFocus"))
-    {
-        const bool focusable = node.handler != nullptr && ! node.isListItem()
-                            && node.handler->getComponent().getWantsKeyboardFocus();
-
-        if (focusable)
-            node.handler->getComponent().grabKeyboardFocus();
-
-        return sd_bus_reply_method_return (call, "b", (int) focusable);
-    }
-
-    if (is (member, "GetLayer"))
-    {
-        const bool isWindow = node.handler != nullptr && node.handler->getComponent().isOnDesktop();
-        return sd_bus_reply_method_return (call, "u", (std::uint32_t) (isWindow ? ATSPI_LAYER_WINDOW : ATSPI_LAYER_WIDGET));
-    }
-
-    if (is (member, "GetMDIZOrder"))
-        return sd_bus_reply_method_return (call, "n", (int16_t) 0);
-
-    if (is (member, "GetAlpha"))
-        return sd_bus_reply_method_return (call, "d", 1.0);
-
-    return unknownMethod (call);
-}
-
-int atspi::Objects::answerAction (sd_bus_message* call, const Node& node, const char* member)
-{
-    const auto actions = actionsOf (node);
-    int index = -1;
-
-    if (is (member, "GetActions"))
-    {
-        sd_bus_message* reply = nullptr;
-        sd_bus_message_new_method_return (call, &reply);
-        sd_bus_message_open_container (reply, 'a', "(sss)");
-
-        for (const auto& a : actions)
-            sd_bus_message_append (reply, "(sss)", a.name, a.name, "");
-
-        sd_bus_message_close_container (reply);
-        return sendAndRelease (reply);
-    }
-
-    sd_bus_message_read (call, "i", &index);
-    const bool valid = index >= 0 && index < (int) actions.size();
-
-    if (is (member, "DoAction"))
-        return sd_bus_reply_method_return (call, "b", (int) doAction (node, index));
-
-    if (is (member, "GetName") || is (member, "GetLocalizedName"))
-        return sd_bus_reply_method_return (call, "s", valid ? actions[(size_t) index].name : "");
-
-    if (is (member, "GetDescription") || is (member, "GetKeyBinding"))
-        return sd_bus_reply_method_return (call, "s", "");
-
-    return unknownMethod (call);
-}
-
-int atspi::Objects::answerText (sd_bus_message* call, const Node& node, const char* member)
-{
-    const auto text = textOf (node);
-    int a = 0, b = 0;
-    std::uint32_t kind = 0;
-
-    if (is (member, "GetText"))
-    {
-        sd_bus_message_read (call, "ii", &a, &b);
-        return sd_bus_reply_method_return (call, "s", text.substring (a, b < 0 ? text.length() : b).toRawUTF8());
-    }
-
-    if (is (member, "GetCharacterAtOffset"))
-    {
-        sd_bus_message_read (call, "i", &a);
-        return sd_bus_reply_method_return (call, "i", a >= 0 && a < text.length() ? (int) text[a] : 0);
-    }
-
-    if (is (member, "GetStringAtOffset"))
-    {
-        sd_bus_message_read (call, "iu", &a, &kind);
-        return replyWithPiece (call, text, pieceAt (text, a, kind));
-    }
-
-    if (is (member, "GetTextAtOffset"))
-    {
-        sd_bus_message_read (call, "iu", &a, &kind);
-        return replyWithPiece (call, text, pieceAt (text, a, granularityOfBoundary (kind)));
-    }
-
-    if (is (member, "GetCharacterExtents"))
-    {
-        sd_bus_message_read (call, "iu", &a, &kind);
-        const auto r = textExtentsOf (node, { a, a + 1 }, kind);
-        return sd_bus_reply_method_return (call, "iiii", r.getX(), r.getY(), r.getWidth(), r.getHeight());
-    }
-
-    if (is (member, "GetRangeExtents"))
-    {
-        sd_bus_message_read (call, "iiu", &a, &b, &kind);
-        const auto r = textExtentsOf (node, { a, b }, kind);
-        return sd_bus_reply_method_return (call, "iiii", r.getX(), r.getY(), r.getWidth(), r.getHeight());
-    }
-
-    if (is (member, "GetOffsetAtPoint"))
-    {
-        int x = 0, y = 0;
-        sd_bus_message_read (call, "iiu", &x, &y, &kind);
-        return sd_bus_reply_method_return (call, "i", offsetAt (node, { x, y }, kind));
-    }
-
-    if (is (member, "GetBoundedRanges"))
-    {
-        int x = 0, y = 0, width = 0, height = 0;
-        std::uint32_t clipX = 0, clipY = 0;
-        sd_bus_message_read (call, "iiiiuuu", &x, &y, &width, &height, &kind, &clipX, &clipY);
-        return replyWithLinesWithin (call, node, { x, y, width, height }, kind);
-    }
-
-    if (is (member, "GetNSelections"))
-        return sd_bus_reply_method_return (call, "i", 0);
-
-    if (is (member, "GetSelection"))
-        return sd_bus_reply_method_return (call, "ii", 0, 0);
-
-    if (is (member, "GetDefaultAttributes") || is (member, "GetDefaultAttributeSet"))
-        return sd_bus_reply_method_return (call, "a{ss}", 1, "language", locale().toRawUTF8());
-
-    if (is (member, "GetAttributes") || is (member, "GetAttributeRun"))
-        return sd_bus_reply_method_return (call, "a{ss}ii", 1, "language", locale().toRawUTF8(), 0, text.length());
-
-    if (is (member, "SetCaretOffset"))
-        return sd_bus_reply_method_return (call, "b", 0);
-
-    return unknownMethod (call);
-}
-
-int atspi::Objects::answerSelection (sd_bus_message* call, const Node& node, const char* member)
-{
-    auto* list = Tree::listOf (node);
-
-    if (list == nullptr)
-        return unknownMethod (call);
-
-    const int selected = list->getSelectedItemIndex();
-    int index = -1;
-
-    if (is (member, "GetSelectedChild"))
-    {
-        sd_bus_message_read (call, "i", &index);
-        sd_bus_message* reply = nullptr;
-        sd_bus_message_new_method_return (call, &reply);
-
-        if (index == 0 && selected >= 0)
-            appendReference (reply, { node.handler, selected });
-        else
-            sd_bus_message_append (reply, "(so)", tree.busName().c_str(), Tree::nullPath);
-
-        return sendAndRelease (reply);
-    }
-
-    if (is (member, "SelectChild"))
-    {
-        sd_bus_message_read (call, "i", &index);
-        return sd_bus_reply_method_return (call, "b", (int) doAction ({ node.handler, index }, 0));
-    }
-
-    if (is (member, "IsChildSelected"))
-    {
-        sd_bus_message_read (call, "i", &index);
-        return sd_bus_reply_method_return (call, "b", (int) (index >= 0 && index == selected));
-    }
-
-    // A list of languages always has one chosen: nothing can be taken out of the choice.
-    if (is (member, "DeselectSelectedChild") || is (member, "DeselectChild") || is (member, "SelectAll") || is (member, "ClearSelection"))
-        return sd_bus_reply_method_return (call, "b", 0);
-
-    return unknownMethod (call);
+    return sd_bus_reply_method_return (asked.call, "");
 }

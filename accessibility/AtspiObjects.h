@@ -26,17 +26,13 @@ namespace atspi
         /** Appends the object's reference, (so): the bus name and the object's path. */
         void appendReference (sd_bus_message* message, const Node& node);
 
-    private:
-        int answerProperties (sd_bus_message* call, const Node& node, const char* member);
-        int answerAccessible (sd_bus_message* call, const Node& node, const char* member);
-        int answerApplication (sd_bus_message* call, const char* member);
-        int answerComponent (sd_bus_message* call, const Node& node, const char* member);
-        int answerAction (sd_bus_message* call, const Node& node, const char* member);
-        int answerText (sd_bus_message* call, const Node& node, const char* member);
-        int answerSelection (sd_bus_message* call, const Node& node, const char* member);
+        /** One call being answered; the tables of methods and properties take it. */
+        struct Asked;
 
-        bool appendProperty (sd_bus_message* reply, const std::string& interface, const std::string& property, const Node& node);
-        static std::vector<const char*> propertiesOf (const std::string& interface);
+    private:
+        int answerGet (const Asked& asked);
+        int answerGetAll (const Asked& asked);
+        int answerSet (const Asked& asked);
 
         Tree& tree;
         std::function<juce::String()> locale;
