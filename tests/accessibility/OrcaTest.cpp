@@ -39,8 +39,11 @@ namespace
 
     struct Language
     {
-        const char* locale; ///< as the program is started in it
-        const char* code;   ///< as the text tables name it
+        const char* locale;    ///< as the program is started in it
+        const char* code;      ///< as the text tables name it
+        const char* neighbour; ///< the code of the language next to it in the list
+        const char* toNeighbour;
+        const char* back;
 
         friend void PrintTo (const Language& l, std::ostream* os) { *os << l.code; }
     };
@@ -50,9 +53,7 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE (ControllerTestbed::isFaking()) << "run under umockdev-wrapper";
-            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run on an X server";
-            ASSERT_NE (std::getenv ("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run on a session bus (dbus-run-session)";
+            ASSERT_NO_FATAL_FAILURE (assertReaderSurroundings());
 
             // Settings of its own, so that a user's never play a part; its speech goes to the log,
             // each line as it is said (Orca buffers it otherwise, and loses the rest at a kill).
@@ -97,7 +98,8 @@ namespace
         ::testing::AssertionResult orcaSaid (const char* scenario)
         {
             orca.kill();
-            return runReaderScript ({ "/usr/bin/python3", ORCA_SAID_SCRIPT, log.getFullPathName(), scenario, GetParam().code, STRINGS_TABLE });
+            return runReaderScript ({ "/usr/bin/python3", ORCA_SAID_SCRIPT, log.getFullPathName(), scenario, GetParam().code,
+                                      STRINGS_TABLE, GetParam().neighbour });
         }
 
         juce::File preferences = juce::File::createTempFile ("orca-preferences");
@@ -113,7 +115,20 @@ namespace
         testbed.plugIn();
         ASSERT_NO_FATAL_FAILURE (startIn (GetParam()));
 
-        // OK has the focus at the start, Start on the confirmation, OK on the completion.
+        // Shift+Tab goes back over Cancel to the language list, where a choice is heard, then the
+        // same in the open list, which Escape closes unchanged; Tab leads back to OK.
+        const auto& language = GetParam();
+        press ("shift+Tab");
+        press ("shift+Tab");
+        press (language.toNeighbour);
+        press (language.back);
+        press ("space");
+        press (language.toNeighbour);
+        press ("Escape");
+        press ("Tab");
+        press ("Tab");
+
+        // OK on the language screen, Start on the confirmation, OK on the completion.
         press ("Return");
         ASSERT_TRUE (testbed.controller().waitFor (SimulatedController::Request::version, 1, 20000));
         juce::Thread::sleep (speechSettleMs);
@@ -139,8 +154,8 @@ namespace
     }
 
     const Language languages[] = {
-        { "en_US.UTF-8", "en" },
-        { "ja_JP.UTF-8", "ja" },
+        { "en_US.UTF-8", "en", "fr", "Down", "Up" },
+        { "ja_JP.UTF-8", "ja", "ko", "Up", "Down" },
     };
 
     INSTANTIATE_TEST_SUITE_P (InEnglishAndJapanese, Orca, testing::ValuesIn (languages),

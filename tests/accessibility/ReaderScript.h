@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/simulator/ControllerTestbed.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -43,4 +45,12 @@ inline ::testing::AssertionResult runReaderScript (const juce::StringArray& comm
                                              << output.toString();
 
     return ::testing::AssertionSuccess();
+}
+
+/** What a reader's test runs in: faked devices, an X server and a session bus of its own. */
+inline void assertReaderSurroundings()
+{
+    ASSERT_TRUE (ControllerTestbed::isFaking()) << "run under umockdev-wrapper";
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run on an X server";
+    ASSERT_NE (std::getenv ("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run on a session bus (dbus-run-session)";
 }

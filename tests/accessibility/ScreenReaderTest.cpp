@@ -36,9 +36,16 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE (ControllerTestbed::isFaking()) << "run under umockdev-wrapper";
-            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run on an X server";
-            ASSERT_NE (std::getenv ("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run on a session bus (dbus-run-session)";
+            ASSERT_NO_FATAL_FAILURE (assertReaderSurroundings());
+        }
+
+        /** Switches accessibility on or off ("enable", "disable"), then starts the program. */
+        void startWithAccessibility (const char* switchedTo)
+        {
+            ASSERT_TRUE (screenReader ({ switchedTo }));
+            updater.placeUpdateFile (version105);
+            ASSERT_TRUE (updater.start());
+            ASSERT_TRUE (updater.waitForWindow ("Updater Program"));
         }
 
         /** The process of the program, as /proc names it. */
@@ -50,10 +57,7 @@ namespace
 
     TEST_F (AccessibilityBus, IsLeftAloneWhileAccessibilityIsOffAndJoinedOnceAReaderSwitchesItOn)
     {
-        ASSERT_TRUE (screenReader ({ "disable" }));
-        updater.placeUpdateFile (version105);
-        ASSERT_TRUE (updater.start());
-        ASSERT_TRUE (updater.waitForWindow ("Updater Program"));
+        ASSERT_NO_FATAL_FAILURE (startWithAccessibility ("disable"));
 
         EXPECT_TRUE (screenReader ({ "absent", programId() }));
         EXPECT_TRUE (screenReader ({ "late" }));
@@ -63,10 +67,7 @@ namespace
 
     TEST_F (AccessibilityBus, AStillScreenSendsNothingToAListeningReader)
     {
-        ASSERT_TRUE (screenReader ({ "enable" }));
-        updater.placeUpdateFile (version105);
-        ASSERT_TRUE (updater.start());
-        ASSERT_TRUE (updater.waitForWindow ("Updater Program"));
+        ASSERT_NO_FATAL_FAILURE (startWithAccessibility ("enable"));
 
         EXPECT_TRUE (screenReader ({ "still", programId() }));
         updater.clickAt (leftButton);
@@ -78,9 +79,7 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE (ControllerTestbed::isFaking()) << "run under umockdev-wrapper";
-            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run on an X server";
-            ASSERT_NE (std::getenv ("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run on a session bus (dbus-run-session)";
+            ASSERT_NO_FATAL_FAILURE (assertReaderSurroundings());
 
             // As a screen reader does when it starts; the program looks at start.
             ASSERT_TRUE (screenReader ({ "enable" }));

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """What Orca said, read from its debug log, against what a user of the updater must hear.
 
-    orca_said.py LOG update LANG STRINGS          the keyboard-only update
-    orca_said.py LOG not-connected LANG STRINGS   OK without a controller: the 0x0E21 screen
+    orca_said.py LOG update LANG STRINGS NEIGHBOUR          the keyboard-only update
+    orca_said.py LOG not-connected LANG STRINGS NEIGHBOUR   OK without a controller: the 0x0E21 screen
 
 Prints every phrase Orca spoke, then checks that each screen's message is among them: the
 confirmation with both versions, the writing notice and the completion, or the error with its
-identifier. Exits 0 when everything was said, else prints what was not.
+identifier; in the update, the language NEIGHBOUR too, chosen on the closed list and highlighted
+in the open one. Exits 0 when everything was said, else prints what was not.
 """
 
 import re
@@ -24,7 +25,7 @@ def spoken(log):
 
 
 def main():
-    log, scenario, lang, strings = sys.argv[1:5]
+    log, scenario, lang, strings, neighbour = sys.argv[1:6]
     s = Strings(strings, lang)
     name = s("NAME_001")
     expected = {
@@ -43,6 +44,12 @@ def main():
     if missing:
         print("Orca never said: %r" % missing, file=sys.stderr)
         return 1
+    if scenario == "update":
+        choice = s("LANGUAGE_SELECTION", neighbour)
+        times = sum(p.count(choice) for p in phrases)
+        if times < 2:
+            print("Orca said %r %d times, not on the closed list and in the open one" % (choice, times), file=sys.stderr)
+            return 1
     print("Orca said every message of the %s: %r" % (scenario, expected))
     return 0
 
