@@ -65,8 +65,12 @@ namespace
             ASSERT_TRUE (orca.start ({ "orca", "--replace", "--user-prefs", preferences.getFullPathName(), "--debug-file",
                                        log.getFullPathName() },
                                      0));
-            ASSERT_TRUE (pollUntil ([this] { return log.loadFileAsString().contains ("Starting ATSPI registry"); }, orcaStartMs, 200))
-                << "Orca did not start";
+            // Orca 43 says the one when it starts listening, Orca 48 the other.
+            auto listening = [this] {
+                const auto said = log.loadFileAsString();
+                return said.contains ("Starting ATSPI registry") || said.contains ("Starting Atspi main event loop");
+            };
+            ASSERT_TRUE (pollUntil (listening, orcaStartMs, 200)) << "Orca did not start";
             juce::Thread::sleep (speechSettleMs);
         }
 
