@@ -22,6 +22,7 @@ same screen. Exits 0 when everything read and was heard as expected, else prints
 """
 
 import csv
+import glob
 import sys
 import time
 
@@ -361,13 +362,13 @@ def still(screen, pid):
 
 
 def wakeups(pid):
-    """Every time any thread of the process was put on a processor, as the kernel counts them."""
-    import glob
+    """Every time a thread of the process that had gone to sleep was woken, as the kernel counts
+    them (its voluntary switches; the others are the machine's load, not the program's)."""
     total = 0
     for status in glob.glob("/proc/%d/task/*/status" % pid):
         with open(status) as f:
             for line in f:
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                if line.startswith("voluntary_ctxt_switches"):
                     total += int(line.split()[1])
     return total
 
