@@ -74,6 +74,15 @@ namespace
         expectOrderlyExit (updater);
     }
 
+    TEST_F (AccessibilityBus, JoinsTheRegistryAgainWhenItComesBack)
+    {
+        ASSERT_NO_FATAL_FAILURE (startWithAccessibility ("enable"));
+
+        EXPECT_TRUE (screenReader ({ "registry-restarts" }));
+        updater.clickAt (leftButton);
+        expectOrderlyExit (updater);
+    }
+
     class ScreenReader : public testing::TestWithParam<Reader>
     {
     protected:

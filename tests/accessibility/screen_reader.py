@@ -13,6 +13,8 @@ actions alone.
     screen_reader.py late                        the program comes onto the bus once accessibility is
                                                  switched on after its start
     screen_reader.py still PID                   a still screen sends nothing to a listening reader
+    screen_reader.py registry-restarts           the registry ends and is started again: the program
+                                                 joins the new one's desktop by itself
 
 LANG is the language the program was started in (en, ja, ...); STRINGS the table of every text
 (table, language, text); HOW the way this reader listens for a screen's message: "announcement"
@@ -41,11 +43,7 @@ def switch(on):
 def bounded_ranges(obj, box):
     """The texts of obj's lines within box (screen coordinates), asked over the accessibility bus
     itself: pyatspi's own getBoundedRanges crashes in Debian 12's client library."""
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    (address,) = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-                                   GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()
-    bus = Gio.DBusConnection.new_for_address_sync(
-        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    bus = accessibility_bus()
     x, y, w, h = box
     (ranges,) = bus.call_sync(obj.app.bus_name, obj.path, "org.a11y.atspi.Text", "GetBoundedRanges",
                               GLib.Variant("(iiiiuuu)", (x, y, w, h, 0, 0, 0)), GLib.VariantType("(a(iisv))"),
@@ -339,6 +337,47 @@ def late(pyatspi):
     expect(took <= 2.0, "the program took %.2f s to come onto the bus" % took)
 
 
+def accessibility_bus():
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    (address,) = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                   GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+
+def program_on_desktop(bus):
+    """Whether the registry's desktop holds the program, asked of the registry itself (which
+    D-Bus starts on the call when it is not running)."""
+    (children,) = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible",
+                                "GetChildren", None, GLib.VariantType("(a(so))"), Gio.DBusCallFlags.NONE, 10000, None).unpack()
+    for name, path in children:
+        try:
+            (toolkit,) = bus.call_sync(name, path, "org.freedesktop.DBus.Properties", "Get",
+                                       GLib.Variant("(ss)", ("org.a11y.atspi.Application", "ToolkitName")),
+                                       GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, 2000, None).unpack()
+            if toolkit == "JUCE":
+                return True
+        except GLib.Error:
+            pass
+    return False
+
+
+def registry_restarts():
+    import os
+    import signal
+    bus = accessibility_bus()
+    wait_for("the program on the registry's desktop", lambda: program_on_desktop(bus), 30)
+    (pid,) = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetConnectionUnixProcessID", GLib.Variant("(s)", ("org.a11y.atspi.Registry",)),
+                           GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()
+    os.kill(pid, signal.SIGKILL)
+    wait_for("the registry to end", lambda: not os.path.exists("/proc/%d/status" % pid)
+             or "Z" in open("/proc/%d/status" % pid).read().split("State:")[1][:4], 10)
+    ended = time.time()
+    wait_for("the program on the new registry's desktop", lambda: program_on_desktop(bus), 10)
+    print("the registry was started again; the program was on its desktop %.2f s after the old one ended" % (time.time() - ended))
+
+
 def wakeups_per_second(pid):
     """How often the program's threads woke, over two seconds: the floor is JUCE's own, its
     window's vertical-blank timer at a hundred a second."""
@@ -392,6 +431,10 @@ def main():
 
     if sys.argv[1] == "still":
         still(Screen(pyatspi), int(sys.argv[2]))
+        return 0
+
+    if sys.argv[1] == "registry-restarts":
+        registry_restarts()
         return 0
 
     mode, lang, strings, how = sys.argv[1:5]
