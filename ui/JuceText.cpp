@@ -16,7 +16,9 @@
 // factor: a font's height then spans a smaller part of the face's units, and every glyph and
 // advance grows by the factor about the baseline, while ascent and descent keep their
 // proportions. JUCE 8 takes such a face from memory only, at the cost of its size (16 MB for a
-// Noto Sans CJK face, most of it the glyphs' outlines).
+// Noto Sans CJK face, most of it the glyphs' outlines), and while it lives it also answers a font
+// of its family and style asked for by name: the program draws those families only through
+// TypefaceResolver, which enlarges them all.
 
 namespace
 {
