@@ -48,7 +48,9 @@ build=$source/build
 if [ -f "$build/programs.sh" ] && . "$build/programs.sh" && [ -x "${render_screens:-}" ]; then
     rm -rf "$build/screens-debian12" "$build/screens-debian13"
     "$render_screens" "$build/screens-debian12" || failed=1
-    cp -r "$tree/build/screens" "$build/screens-debian13"
+    # The root's home is root's alone.
+    "${sudo[@]}" cp -r "$tree/build/screens" "$build/screens-debian13"
+    "${sudo[@]}" chown -R "$(id -u):$(id -g)" "$build/screens-debian13"
     "$here/compare-screens.sh" "$build/screens-debian12" "$build/screens-debian13" "$build/screens-compared" || failed=1
 else
     echo "Debian 13 stage: no plain build here to compare the screens with (scripts/build.sh plain)"
