@@ -1,5 +1,6 @@
 #include "platform/NodesAwaitingAccess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <sys/timerfd.h>

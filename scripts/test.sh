@@ -2,10 +2,11 @@
 # Sets up, builds and runs the test suite in three builds, as CMakePresets.json names them: the
 # whole suite in the plain build (build/), the source's format and layering included, and labelled suites under AddressSanitizer with UndefinedBehaviorSanitizer
 # (build-asan/) and under ThreadSanitizer (build-tsan/); which suites those are, and why, is said
-# where the labels are set, in tests/CMakeLists.txt. Last, the system test boots a Debian 12 guest
-# under QEMU and runs the package there against the kernel's own USB and HID stack
-# (tests/system/). Exits non-zero if any build or run fails; every run is made even when an
-# earlier one failed, so that all summaries are shown.
+# where the labels are set, in tests/CMakeLists.txt. Then the Debian 13 stage builds and runs the
+# whole plain suite in a Debian 13 root with its JUCE 8, and its package through a whole update
+# (tests/debian13/). Last, the system test boots a Debian 12 guest under QEMU and runs the package
+# there against the kernel's own USB and HID stack (tests/system/). Exits non-zero if any build or
+# run fails; every run is made even when an earlier one failed, so that all summaries are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,20 @@ for preset in plain asan asan-windowed tsan; do
     stage "ctest --preset $preset"
     ctest --preset "$preset" || failed=1
 done
+
+# Debian 13, the current stable release, with its JUCE 8 and GCC 14: its root is made on the first
+# run (about ten minutes) and kept outside the tree; the plain build only, the sanitizers' runs
+# being the same code's.
+stage "Debian 13: the plain build and its whole suite in a Debian 13 root, its package through a whole update"
+debian13_start=$SECONDS
+debian13_status=0
+tests/debian13/stage.sh || debian13_status=$?
+case $debian13_status in
+    0) ;;
+    77) echo "Debian 13 stage: SKIPPED (not passed)" ;;
+    *) failed=1 ;;
+esac
+echo "Debian 13 stage: $((SECONDS - debian13_start)) s"
 
 # Last, the package in a booted Debian 12 against the kernel's own USB and HID stack: the guest's
 # image is built on the first run (two to ten minutes) and kept outside the tree.

@@ -139,7 +139,7 @@ void ProgressLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&
     if (textToShow.isNotEmpty())
     {
         g.setColour (juce::Colours::white);
-        g.setFont (0.8f * (float) height);
+        g.setFont (JuceText::font (juce::Font::getDefaultSansSerifFontName(), 0.8f * (float) height, juce::Font::plain));
         g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
     }
 }

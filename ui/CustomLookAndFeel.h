@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/JuceText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
 {
     /** Draws the language list: its own text in the selected language's typeface, and each
         language name of the drop-down menu in that language's typeface. */
-    class LangLookAndFeel : public LookAndFeel_V2
+    class LangLookAndFeel : public JuceText::LookAndFeel<LookAndFeel_V2>
     {
     public:
         ~LangLookAndFeel() override;
@@ -19,7 +21,7 @@ namespace juce
 }
 
 /** Draws the progress bar: a grey gradient over the bar's background colour, text in white. */
-class ProgressLookAndFeel : public juce::LookAndFeel_V2
+class ProgressLookAndFeel : public JuceText::LookAndFeel<juce::LookAndFeel_V2>
 {
 public:
     ~ProgressLookAndFeel() override;
@@ -29,7 +31,7 @@ public:
 };
 
 /** Draws button backgrounds: a capsule with a white-grey-white gradient, blue while pressed. */
-class BtnLookAndFeel : public juce::LookAndFeel_V2
+class BtnLookAndFeel : public JuceText::LookAndFeel<juce::LookAndFeel_V2>
 {
 public:
     ~BtnLookAndFeel() override;

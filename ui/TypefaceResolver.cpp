@@ -1,8 +1,8 @@
 #include "ui/TypefaceResolver.h"
 
 #include "ui/CollectionFaces.h"
-#include "ui/EnlargedTypeface.h"
 #include "ui/FaceMetrics.h"
+#include "ui/JuceText.h"
 
 #include "text/StrRes.h"
 #include "text/Table.h"
@@ -219,9 +219,9 @@ namespace
             const auto& resolution = resolutionFor (typefaceName);
 
             if (isPlaceholder (resolution.family))
-                return juce::Font (resolution.family, height, styleFlags);
+                return JuceText::font (resolution.family, height, styleFlags);
 
-            return juce::Font (faceFor (resolution, styleFlags)).withHeight (height);
+            return JuceText::font (faceFor (resolution, styleFlags), height);
         }
 
     private:
@@ -237,10 +237,10 @@ namespace
             // start, whatever its language, the time to scan a large file.
             broadestFamily = bestInstalledFamily (juce::Font::getDefaultSansSerifFontName(), everyLanguage, false).family;
 
-            // JUCE draws every glyph of a face it cannot find from this one font; by default it
-            // is the plain sans-serif, which has no Chinese, Japanese or Korean at all.
+            // JUCE draws the glyphs a face lacks from this family; by default from the plain
+            // sans-serif, which has no Chinese, Japanese or Korean at all.
             if (broadestFamily.isNotEmpty())
-                juce::Font::setFallbackFontName (broadestFamily);
+                JuceText::setFallbackFamily (broadestFamily);
         }
 
         const Resolution& resolutionFor (const juce::String& typefaceName)
@@ -260,7 +260,7 @@ namespace
             new main component does. */
         juce::Typeface::Ptr faceFor (const Resolution& resolution, int styleFlags)
         {
-            const juce::Font font (resolution.family, 13.0f, styleFlags);
+            const auto font = JuceText::font (resolution.family, 13.0f, styleFlags);
             const auto key = resolution.family + "/" + font.getTypefaceStyle();
             auto known = faces.find (key);
 
@@ -269,7 +269,8 @@ namespace
                 juce::Typeface::Ptr face = font.getTypefacePtr();
 
                 if (resolution.growth > 1.0f)
-                    face = new EnlargedTypeface (face, font.getTypefaceStyle(), resolution.growth);
+                    if (auto enlarged = JuceText::enlarged (face, font.getTypefaceStyle(), resolution.growth))
+                        face = enlarged;
 
                 known = faces.emplace (key, face).first;
             }

@@ -24,7 +24,7 @@ public:
 
     /** A font of that family with the given height and juce::Font style flags. Where the
         family leaves room above and below its em, its glyphs are enlarged to fill the line, as
-        those of the face the tables name would (see EnlargedTypeface). Each family and style
+        those of the face the tables name would (see JuceText::enlarged). Each family and style
         is one face for the whole run, whose glyphs are loaded once. */
     static juce::Font font (const juce::String& typefaceName, float height, int styleFlags);
 };

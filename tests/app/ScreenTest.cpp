@@ -33,20 +33,41 @@ namespace
             component->UpdateDrawing();
         }
 
-        /** The laid-out text without its white space, which the layout turns into positions. */
+        /** The laid-out text, as asLaidOut has it. */
         juce::String shownText() const
         {
             juce::String text;
             auto& layout = component->m_textLayout;
 
             for (int i = 0; i < layout.getNumGlyphs(); ++i)
-                if (! juce::CharacterFunctions::isWhitespace (layout.getGlyph (i).getCharacter()))
-                    text += juce::String::charToString (layout.getGlyph (i).getCharacter());
+                text += juce::String::charToString (layout.getGlyph (i).getCharacter());
+
+            return asLaidOut (text);
+        }
+
+        /** A text without its white space, which the layout turns into positions, and with the
+            letters that JUCE 8's shaping joins to an f before them (the ligatures fi, fl, ff, ffi)
+            left out: such a glyph stands for its first letter alone in the layout. */
+        static juce::String asLaidOut (const juce::String& s)
+        {
+            juce::String text;
+            juce::juce_wchar previous = 0;
+
+            for (auto p = s.getCharPointer(); ! p.isEmpty();)
+            {
+                const auto c = p.getAndAdvance();
+
+                if (previous == 'f' && (c == 'f' || c == 'i' || c == 'l'))
+                    continue;
+
+                if (! juce::CharacterFunctions::isWhitespace (c))
+                    text += juce::String::charToString (c);
+
+                previous = c;
+            }
 
             return text;
         }
-
-        static juce::String withoutSpace (const juce::String& s) { return s.removeCharacters (" \t\n"); }
 
         /** The top of the first glyph of a word in the layout. */
         float topOf (const juce::String& word) const { return boundsOf (word).getY(); }
@@ -89,7 +110,7 @@ namespace
         show (STS_IDLE);
 
         EXPECT_EQ (window.getName(), "Updater Program");
-        EXPECT_EQ (shownText(), withoutSpace ("Language Selections") + withoutSpace ("Please select a language."));
+        EXPECT_EQ (shownText(), asLaidOut ("Language Selections") + asLaidOut ("Please select a language."));
         EXPECT_TRUE (component->m_pLangBox->isVisible());
         EXPECT_EQ (component->m_pLangBox->getSelectedId(), LANG_EN + 1);
         EXPECT_EQ (component->m_pLangBox->getBounds(), juce::Rectangle<int> (20, 46, 364, 20));
@@ -122,8 +143,8 @@ namespace
         component->m_updFileState = 8;
         show (STS_CONFIRM);
 
-        EXPECT_EQ (shownText(), withoutSpace ("Updates the version of your KPX-TLK4 firmware.")
-                                    + withoutSpace ("Current Version: Ver. 1.00") + withoutSpace ("Update Version: Ver. 1.05"));
+        EXPECT_EQ (shownText(), asLaidOut ("Updates the version of your KPX-TLK4 firmware.")
+                                    + asLaidOut ("Current Version: Ver. 1.00") + asLaidOut ("Update Version: Ver. 1.05"));
         EXPECT_LT (topOf ("Current"), topOf ("Update Version"));
         EXPECT_EQ (ok().getButtonText(), "Start");
         EXPECT_EQ (ok().getBounds(), rightPlace);
@@ -157,7 +178,7 @@ namespace
     {
         show (GetParam().status);
 
-        EXPECT_EQ (shownText(), withoutSpace (GetParam().text));
+        EXPECT_EQ (shownText(), asLaidOut (GetParam().text));
         EXPECT_FALSE (ok().isVisible());
         EXPECT_TRUE (cancel().isVisible());
         EXPECT_EQ (cancel().getButtonText(), "Close");
@@ -186,8 +207,8 @@ namespace
         EXPECT_EQ (component->getHeight(), 240);
 
         auto& l = *TxtLoader::getInstance();
-        EXPECT_EQ (shownText(), withoutSpace (l.getString (STRID_STR_0015) + l.getString (STRID_STR_0016) + l.getString (STRID_STR_0017)
-                                              + l.getString (STRID_STR_0018) + l.getString (STRID_STR_0019) + l.getString (STRID_STR_0021)));
+        EXPECT_EQ (shownText(), asLaidOut (l.getString (STRID_STR_0015) + l.getString (STRID_STR_0016) + l.getString (STRID_STR_0017)
+                                           + l.getString (STRID_STR_0018) + l.getString (STRID_STR_0019) + l.getString (STRID_STR_0021)));
         EXPECT_FALSE (shownText().contains ("ErrorID"));
         EXPECT_EQ (cancel().getBounds(), juce::Rectangle<int> (680, 200, 100, 20));
         EXPECT_FALSE (ok().isVisible());
@@ -203,8 +224,8 @@ namespace
         component->m_curArea = 0;
         show (STS_SEND_DATA);
 
-        EXPECT_EQ (shownText(), withoutSpace ("Updating your KPX-TLK4 firmware.")
-                                    + withoutSpace ("Please wait for a few moments until the update process is complete."));
+        EXPECT_EQ (shownText(), asLaidOut ("Updating your KPX-TLK4 firmware.")
+                                    + asLaidOut ("Please wait for a few moments until the update process is complete."));
         EXPECT_TRUE (component->m_pProgressBar->isVisible());
         EXPECT_EQ (component->m_pProgressBar->findColour (juce::ProgressBar::backgroundColourId), juce::Colour (250, 50, 200));
         EXPECT_FALSE (ok().isVisible());
@@ -229,7 +250,7 @@ namespace
         show (STS_SEND_SUM);
         show (STS_COMPLETE);
 
-        EXPECT_EQ (shownText(), withoutSpace ("The update of your version of the KPX-TLK4 firmware is now complete."));
+        EXPECT_EQ (shownText(), asLaidOut ("The update of your version of the KPX-TLK4 firmware is now complete."));
         EXPECT_TRUE (isLaidOutIn (juce::Font::plain, "The update of your version of the KPX-TLK4 firmware is now complete."));
         EXPECT_FALSE (isLaidOutIn (juce::Font::bold, "The update of your version of the KPX-TLK4 firmware is now complete."));
         EXPECT_TRUE (ok().isVisible());
@@ -283,7 +304,7 @@ namespace
         const auto expected = GetParam().status == STS_IDLE ? l.getString (STRID_STR_0005) + l.getString (STRID_STR_0006)
                                                             : juce::String::fromUTF8 (heading) + l.getString (STRID_STR_0013);
 
-        EXPECT_EQ (shownText(), withoutSpace (expected));
+        EXPECT_EQ (shownText(), asLaidOut (expected));
         EXPECT_LE (component->m_textLayout.getBoundingBox (0, -1, false).getBottom(), 46.0f);
     }
 
@@ -309,6 +330,6 @@ namespace
         EXPECT_EQ (TxtLoader::getInstance()->m_langId, LANG_DE);
         EXPECT_EQ (window.getName(), "Aktualisierungsprogramm");
         EXPECT_EQ (cancel().getButtonText(), "Abbrechen");
-        EXPECT_TRUE (shownText().startsWith (withoutSpace (StrRes::STR_0005[LANG_DE])));
+        EXPECT_TRUE (shownText().startsWith (asLaidOut (StrRes::STR_0005[LANG_DE])));
     }
 }

@@ -25,18 +25,23 @@ Updater::Updater()
     executable = programFolder.getChildFile (built.getFileName());
     built.copyFileTo (executable);
     executable.setExecutePermission (true);
+    rootFolder = programFolder;
 }
 
 Updater::Updater (const juce::File& installedRoot)
 {
-    // cp keeps the package's relative link on the PATH pointing into the copy.
-    run ({ "cp", "-a", installedRoot.getFullPathName(), home.getFile().getFullPathName() });
+    if (installedRoot != juce::File ("/"))
+    {
+        // cp keeps the package's relative link on the PATH pointing into the copy.
+        run ({ "cp", "-a", installedRoot.getFullPathName(), home.getFile().getFullPathName() });
+        rootFolder = home.getFile();
 
-    programFolder = home.getFile().getChildFile ("usr/lib/kpx-tlk4-updater");
+        const auto path = juce::String (std::getenv ("PATH"));
+        setenv ("PATH", (rootFolder.getChildFile ("usr/bin").getFullPathName() + ":" + path).toRawUTF8(), 1);
+    }
+
+    programFolder = rootFolder.getChildFile ("usr/lib/kpx-tlk4-updater");
     executable = programFolder.getChildFile (juce::File (UPDATER_EXECUTABLE).getFileName());
-
-    const auto path = juce::String (std::getenv ("PATH"));
-    setenv ("PATH", (home.getFile().getChildFile ("usr/bin").getFullPathName() + ":" + path).toRawUTF8(), 1);
 }
 
 Updater::~Updater()

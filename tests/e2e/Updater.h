@@ -14,7 +14,8 @@ public:
     /** The built program, copied into a folder of its own and started by its absolute path. */
     Updater();
 
-    /** A copy of the unpacked package below installedRoot, with its usr/bin on the PATH. */
+    /** A copy of the unpacked package below installedRoot, with its usr/bin on the PATH; or, for
+        the root folder itself, the package as apt installed it, where it is. */
     explicit Updater (const juce::File& installedRoot);
 
     ~Updater();
@@ -22,8 +23,8 @@ public:
     /** The folder that holds the program's file (for a package: usr/lib/kpx-tlk4-updater). */
     juce::File folder() const { return programFolder; }
 
-    /** The root of the copy: the program's folder, or the unpacked package's root. */
-    juce::File root() const { return home.getFile(); }
+    /** The root of the copy (the program's folder, or the unpacked package's root), or of the system. */
+    juce::File root() const { return rootFolder; }
 
     /** Starts the program in English by this command (a name on the PATH, or a path) with
         this working folder, through the shell as a launcher does. */
@@ -84,7 +85,7 @@ public:
 
 private:
     juce::TemporaryFile home { "updater-home" };
-    juce::File programFolder, executable;
+    juce::File rootFolder, programFolder, executable;
     juce::ChildProcess process;
     juce::String windowId;
     int code = -1;

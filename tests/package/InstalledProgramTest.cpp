@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
     using Request = SimulatedController::Request;
@@ -17,6 +19,14 @@ namespace
     // would have area 0 written and the preparation name area 0.
     const juce::StringArray besideTheProgram { "--version-text", "1.05", "--version-word", "0x01050000", "--seed", "11" };
     const juce::StringArray decoy { "--version-text", "1.09", "--version-word", "0x01090000", "--seed", "29" };
+
+    /** The unpacked package; or where KPX_INSTALLED_ROOT says the package is installed ("/" for
+        the package as apt installed it on this system). */
+    juce::File installedRoot()
+    {
+        const auto* root = std::getenv ("KPX_INSTALLED_ROOT");
+        return juce::File (root != nullptr ? root : PACKAGE_ROOT);
+    }
 
     SimulatedController::Settings deviceAt105()
     {
@@ -31,7 +41,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (ControllerTestbed::isFaking()) << "run under umockdev-wrapper";
-            ASSERT_TRUE (updater.folder().getChildFile ("ZIRIDU4VozediZedozor").existsAsFile()) << "no unpacked package below " PACKAGE_ROOT;
+            ASSERT_TRUE (updater.folder().getChildFile ("ZIRIDU4VozediZedozor").existsAsFile()) << "no package below " << installedRoot().getFullPathName();
             ASSERT_TRUE (workingFolder.createDirectory());
             testbed.plugIn();
             updater.placeUpdateFile (besideTheProgram);
@@ -67,7 +77,7 @@ namespace
         }
 
         ControllerTestbed testbed { deviceAt105() };
-        Updater updater { juce::File (PACKAGE_ROOT) };
+        Updater updater { installedRoot() };
         juce::File workingFolder = juce::File::createTempFile ("user-home");
     };
 

@@ -21,6 +21,12 @@ if ! qemu-system-x86_64 -accel help 2>/dev/null | grep -q '^tcg$' || ! command -
     exit 77
 fi
 
+# The guest is a Debian 12, and the package is built for the machine's own release.
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != bookworm ]; then
+    echo "system test: skipped, its guest is Debian 12 and this machine builds packages for another release"
+    exit 77
+fi
+
 stage_start=$SECONDS
 rm -rf "$work"
 mkdir -p "$work/payload/out"

@@ -88,8 +88,11 @@ namespace
         ASSERT_FALSE (ok.fonts.empty());
         EXPECT_EQ (ok.fonts.front().getTypefaceName(), TypefaceResolver::familyFor ("Hiragino Sans W5"));
 
+        // A text the face set last writes itself: JUCE 8 draws a glyph its face lacks in the
+        // fallback's face (JUCE 7 as a box in the face set).
         ok.button.setFont ("Verdana");
         ok.button.setStyle (juce::Font::plain);
+        ok.button.setButtonText ("OK");
         ok.paint();
 
         ASSERT_FALSE (ok.fonts.empty());

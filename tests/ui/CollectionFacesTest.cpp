@@ -1,4 +1,5 @@
 #include "ui/CollectionFaces.h"
+#include "ui/JuceText.h"
 
 #include "tests/ui/FaceChecks.h"
 #include "tests/ui/OwnRuntimeDirectory.h"
@@ -24,7 +25,7 @@ namespace
         // One file, four scripts, each a face of its own.
         for (const auto* family : { "Noto Serif CJK JP", "Noto Serif CJK KR", "Noto Serif CJK SC", "Noto Serif CJK TC" })
         {
-            const juce::Font font (family, 13.0f, juce::Font::plain);
+            const auto font = JuceText::font (family, 13.0f, juce::Font::plain);
 
             EXPECT_EQ (font.getTypefacePtr()->getName(), family);
             EXPECT_EQ (font.getTypefacePtr()->getStyle(), "Regular");

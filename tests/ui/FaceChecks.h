@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/StrRes.h"
+#include "ui/JuceText.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -25,14 +26,9 @@ namespace FaceChecks
     {
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
-        typeface.getGlyphPositions (juce::String::charToString (character), glyphs, offsets);
+        JuceText::glyphPositions (typeface, juce::String::charToString (character), glyphs, offsets);
 
-        juce::Path outline;
-
-        if (! glyphs.isEmpty())
-            typeface.getOutlineForGlyph (glyphs.getFirst(), outline);
-
-        return outline;
+        return glyphs.isEmpty() ? juce::Path() : JuceText::glyphOutline (typeface, glyphs.getFirst());
     }
 
     inline juce::String outlineOf (juce::Typeface& typeface, juce::juce_wchar character)

@@ -123,8 +123,8 @@ namespace
                     const auto c = p.getAndAdvance();
                     const auto ink = glyphOutline (*face, c).getBounds();
 
-                    EXPECT_GE (ink.getY(), -face->getAscent() - tolerance) << juce::String::charToString (c) << " in " << face->getName();
-                    EXPECT_LE (ink.getBottom(), face->getDescent() + tolerance) << juce::String::charToString (c) << " in " << face->getName();
+                    EXPECT_GE (ink.getY(), -JuceText::ascent (*face) - tolerance) << juce::String::charToString (c) << " in " << face->getName();
+                    EXPECT_LE (ink.getBottom(), JuceText::descent (*face) + tolerance) << juce::String::charToString (c) << " in " << face->getName();
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "text/StrRes.h"
 #include "text/Table.h"
+#include "ui/JuceText.h"
 #include "ui/TypefaceResolver.h"
 
 #include "tests/ui/OwnRuntimeDirectory.h"
@@ -51,7 +52,7 @@ namespace
         const auto family = TypefaceResolver::familyFor ("Hiragino Maru Gothic Pro W4");
 
         EXPECT_TRUE (isFamilyJuceScanned (family)) << family;
-        EXPECT_EQ (juce::Font::getFallbackFontName(), family);
+        EXPECT_EQ (JuceText::fallbackFamily(), family);
     }
 
     TEST (TypefaceResolver, FontHasTheHeightAndStyleAskedFor)

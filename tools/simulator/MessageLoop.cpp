@@ -1,7 +1,14 @@
 #include "tools/simulator/MessageLoop.h"
 
 #include <juce_events/juce_events.h>
+
+// JUCE's own header for the loop's descriptors, the same interface under the name each release
+// gives it: JUCE 8 renamed its platform files.
+#if JUCE_MAJOR_VERSION >= 8
+#include <juce_events/native/juce_EventLoopInternal_linux.h>
+#else
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
 
 #include <atomic>
 #include <poll.h>
