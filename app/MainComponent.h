@@ -261,11 +261,12 @@ private:
     /** Sleeps at the confirmation until Start, the controller's removal or a stop. */
     void waitForConfirmation();
 
-    /** Asks logind for its lock against sleep, unless asked already; its answer wakes the worker. */
+    /** Asks logind for its lock against sleep, unless asked already, holding nothing yet; its
+        answer wakes the worker. */
     void askForSleepLock (std::optional<SleepInhibitor>& inhibitor);
 
-    /** At Start: waits for logind's answer, at most sleepLockWaitMs, and goes on with the lock or
-        without it (then one line on the standard error stream says so). */
+    /** At Start: takes the lock, waits for logind's answer, at most sleepLockWaitMs, and goes on
+        with the lock or without it (then one line on the standard error stream says so). */
     void awaitSleepLock (std::optional<SleepInhibitor>& inhibitor);
 
     void stopCycling();
