@@ -248,7 +248,10 @@ private:
         carry them. */
     void putRange (juce::uint32 address, juce::uint32 length);
 
-    bool exchange (int timeoutMs);
+    /** How a request goes to the controller: HidCtrl::sendData or HidCtrl::sendRequest. */
+    using ReportSend = bool (HidCtrl::*) (unsigned char*, unsigned long);
+
+    bool exchange (int timeoutMs, ReportSend send);
     bool answerEchoesRequest() const;
     bool answerIs (unsigned char code) const;
 
