@@ -219,10 +219,18 @@ check "no lock of the program's is listed on the confirmation screen" [ $lock_on
 screenshot 2-confirm
 start_click=$(date +%s.%N)
 click "${ok_or_start[@]}"
-if wait_for 15 program_lock_listed; then
-    say "  the lock was listed $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start_click }") s after Start"
-    systemd-inhibit --list --no-pager | sed 's/^/system:   inhibit: /'
-fi
+# A listing takes a while in the guest: the first that shows the lock is timed where it began,
+# and where it ended.
+since_start() { awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start_click }"; }
+listing_until=$((SECONDS + 15))
+while [ $SECONDS -lt $listing_until ]; do
+    listing_began=$(since_start)
+    if program_lock_listed; then
+        say "  the lock was listed after Start: by the listing begun $listing_began s after it, done $(since_start) s after it"
+        systemd-inhibit --list --no-pager | sed 's/^/system:   inhibit: /'
+        break
+    fi
+done
 check "firmware goes in" wait_for 30 device_said "first data"
 check "systemd-inhibit --list shows the program's block lock during the write" program_lock_listed
 screenshot 3-writing
