@@ -23,7 +23,8 @@ namespace
     constexpr int waitLongerThanATest = 1000000;
 
     // How long the user reads the versions beyond logind's answer: a lock granted on the
-    // confirmation screen and held would be listed by then.
+    // confirmation screen and held is listed then, and one let go no longer (the mock drops a
+    // lock a moment after it sees its end closed).
     constexpr auto readingBeyondTheAnswer = 500ms;
 
     int linesIn (const std::string& said) { return (int) std::count (said.begin(), said.end(), '\n'); }
@@ -114,9 +115,8 @@ namespace
         // Asked for as the versions show, so that polkit has started by Start; whatever logind
         // answers, nothing is held while the user reads.
         ASSERT_TRUE (pollUntil ([&] { return logind->inhibitRequests() > asked; }, releaseTimeoutMs));
-        const auto reading = GetParam().delay + readingBeyondTheAnswer;
-        EXPECT_FALSE (waitUntil ([&] { return ! logind->inhibitors().empty(); }, (int) reading.count()))
-            << "a lock was held on the confirmation screen";
+        MessageLoop::run ((int) (GetParam().delay + readingBeyondTheAnswer).count());
+        EXPECT_TRUE (logind->inhibitors().empty()) << "a lock is held on the confirmation screen";
 
         testing::internal::CaptureStderr();
         press (component->m_pOkButton);

@@ -23,8 +23,8 @@ namespace
     constexpr auto answerTimeout = 10s;
     constexpr int releaseTimeoutMs = 2000;
 
-    // Far longer than the mock takes to grant at once, and to have a lock it granted listed.
-    constexpr int grantedAtOnceWithin = 500;
+    // Far longer than the mock takes to grant at once, and to drop a lock whose end was closed.
+    constexpr auto grantedAndDroppedWithin = 500ms;
     constexpr const char* accessDenied = "org.freedesktop.DBus.Error.AccessDenied";
 
     /** The inhibitor's word that its answer is in, as a flag that a test can wait for. */
@@ -110,8 +110,10 @@ namespace
         SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
         ASSERT_TRUE (pollUntil ([&] { return logind->inhibitRequests() > asked; }, releaseTimeoutMs));
 
-        // Granted at once, and let go as it comes: never listed while nothing is at stake.
-        EXPECT_FALSE (pollUntil ([&] { return ! logind->inhibitors().empty(); }, grantedAtOnceWithin));
+        // Granted at once and let go as it comes: the mock drops the lock as soon as it sees its
+        // end closed, a moment after its answer, and lists nothing from then on.
+        std::this_thread::sleep_for (grantedAndDroppedWithin);
+        EXPECT_TRUE (logind->inhibitors().empty());
         EXPECT_FALSE (inhibitor.hasAnswered());
         EXPECT_EQ (answer.timesCalled(), 0);
 
