@@ -55,7 +55,7 @@ bool MainComponent::answerIs (unsigned char code) const
     return answerEchoesRequest() && m_answer[FLD_CODE] == code;
 }
 
-bool MainComponent::exchange (int timeoutMs)
+bool MainComponent::exchange (int timeoutMs, ReportSend send)
 {
     auto mustNotSend = [this] { return threadShouldExit() || m_status == ERR_REMOVED; };
     bool answered = true;
@@ -70,7 +70,7 @@ bool MainComponent::exchange (int timeoutMs)
         if (! mustNotSend())
         {
             if (m_pHidCtrl != nullptr)
-                m_pHidCtrl->sendData (m_sendBuf, sizeof (m_sendBuf));
+                (m_pHidCtrl->*send) (m_sendBuf, sizeof (m_sendBuf));
 
             answered = m_event.wait (timeoutMs);
 
@@ -95,12 +95,16 @@ bool MainComponent::exchange (int timeoutMs)
 
 bool MainComponent::SendDataAndWaitResponse()
 {
-    return exchange (answerTimeoutMs);
+    // The answer says more than the write's end, which is not waited for: a request that did
+    // not go out is an answer that does not come.
+    return exchange (answerTimeoutMs, &HidCtrl::sendRequest);
 }
 
 bool MainComponent::SendDataAndWaitResponseForReboot()
 {
-    return exchange (rebootAnswerTimeoutMs);
+    // The program quits after it, and its node closes: the report is written before that,
+    // whether the controller answers or not.
+    return exchange (rebootAnswerTimeoutMs, &HidCtrl::sendData);
 }
 
 //==============================================================================

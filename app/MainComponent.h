@@ -185,16 +185,20 @@ private:
     //==============================================================================
     // The screens; message thread only.
 
-    /** Everything a screen is made from: two updates with the same key draw the same screen. */
+    /** Everything a screen is made from: two updates with the same key draw the same screen.
+        Statuses that show the same screen share a key: the writing's four stages pass within
+        every block, and each would otherwise lay the same texts out again. */
     struct ScreenKey
     {
-        int status, langId, width, height, updFileState, curArea;
+        const Screen* screen;
+        int identifier; ///< the status, where the screen shows it; else 0
+        int langId, width, height, updFileState, curArea;
         bool area0Selected, inWindow;
         juce::String devVersion, updVersion;
 
         bool operator== (const ScreenKey& o) const
         {
-            return status == o.status && langId == o.langId && width == o.width && height == o.height
+            return screen == o.screen && identifier == o.identifier && langId == o.langId && width == o.width && height == o.height
                 && updFileState == o.updFileState && curArea == o.curArea && area0Selected == o.area0Selected
                 && inWindow == o.inWindow && devVersion == o.devVersion && updVersion == o.updVersion;
         }
@@ -204,7 +208,7 @@ private:
     void layOutText (const juce::String& text, juce::Rectangle<int> region, int styleFlags, float minimumHorizontalScale = 0.0f);
     float lowerEdgeOfText();
     juce::String formatted (StrIdTable_t id, const juce::String& a, const juce::String& b = {}) const;
-    void layOutMessageText (const Screen& screen, int status);
+    void layOutMessageText (const Screen& screen, int identifier);
     void layOutAboveWidgetRow (const juce::String& heading, const juce::String& body, int headingStyle);
     juce::Rectangle<int> rightHandPlace() const;
     juce::Rectangle<int> leftHandPlace() const;
@@ -261,7 +265,10 @@ private:
         carry them. */
     void putRange (juce::uint32 address, juce::uint32 length);
 
-    bool exchange (int timeoutMs);
+    /** How a request goes to the controller: HidCtrl::sendData or HidCtrl::sendRequest. */
+    using ReportSend = bool (HidCtrl::*) (unsigned char*, unsigned long);
+
+    bool exchange (int timeoutMs, ReportSend send);
     bool answerEchoesRequest() const;
     bool answerIs (unsigned char code) const;
 
@@ -274,11 +281,12 @@ private:
     /** Sleeps at the confirmation until Start, the controller's removal or a stop. */
     void waitForConfirmation();
 
-    /** Asks logind for its lock against sleep, unless asked already; its answer wakes the worker. */
+    /** Asks logind for its lock against sleep, unless asked already, holding nothing yet; its
+        answer wakes the worker. */
     void askForSleepLock (std::optional<SleepInhibitor>& inhibitor);
 
-    /** At Start: waits for logind's answer, at most sleepLockWaitMs, and goes on with the lock or
-        without it (then one line on the standard error stream says so). */
+    /** At Start: takes the lock, waits for logind's answer, at most sleepLockWaitMs, and goes on
+        with the lock or without it (then one line on the standard error stream says so). */
     void awaitSleepLock (std::optional<SleepInhibitor>& inhibitor);
 
     void stopCycling();

@@ -35,8 +35,11 @@ namespace
 //==============================================================================
 MainComponent::ScreenKey MainComponent::currentScreenKey() const
 {
+    const int status = m_status.load();
+
     ScreenKey key {};
-    key.status = m_status.load();
+    key.screen = &Screen::forStatus (status);
+    key.identifier = key.screen->body == Screen::Body::errorIdentifier ? status : 0;
     key.langId = loader().m_langId;
     key.width = getWidth();
     key.height = getHeight();
@@ -46,7 +49,7 @@ MainComponent::ScreenKey MainComponent::currentScreenKey() const
     key.inWindow = getParentComponent() != nullptr;
 
     // The worker has finished writing the versions once it has stored the confirmation status.
-    if (key.status == STS_CONFIRM)
+    if (status == STS_CONFIRM)
     {
         key.devVersion = m_devVersion;
         key.updVersion = m_updVersion;
@@ -77,7 +80,7 @@ void MainComponent::UpdateDrawing()
     m_screenText.clear();
     m_textRuns.clear();
 
-    const auto& screen = Screen::forStatus (key.status);
+    const auto& screen = *key.screen;
 
     if (screen.enlarged && (getWidth() != 800 || getHeight() != 240))
     {
@@ -91,7 +94,7 @@ void MainComponent::UpdateDrawing()
         return;
     }
 
-    layOutMessageText (screen, key.status);
+    layOutMessageText (screen, key.identifier);
     showWidgetsFor (screen);
     m_drawnScreen = std::make_unique<ScreenKey> (key);
     repaint();
@@ -213,7 +216,7 @@ juce::String MainComponent::formatted (StrIdTable_t id, const juce::String& a, c
     return juce::String::fromUTF8 (buffer);
 }
 
-void MainComponent::layOutMessageText (const Screen& screen, int status)
+void MainComponent::layOutMessageText (const Screen& screen, int identifier)
 {
     const int w = getWidth(), h = getHeight();
     auto& l = loader();
@@ -235,7 +238,7 @@ void MainComponent::layOutMessageText (const Screen& screen, int status)
         {
             case Screen::Body::text: return l.getString (screen.bodyText);
             case Screen::Body::versions: return versionLine (STRID_STR_0010, m_devVersion) + "\n" + versionLine (STRID_STR_0011, m_updVersion);
-            case Screen::Body::errorIdentifier: return "\n\nError ID:\t0x" + errorIdentifier (status);
+            case Screen::Body::errorIdentifier: return "\n\nError ID:\t0x" + errorIdentifier (identifier);
             case Screen::Body::recoverySteps: return failureText();
             case Screen::Body::none: break;
         }

@@ -32,9 +32,9 @@ void MainComponent::run()
     // redraw.
     int shownStatus = -1, shownArea = -1;
 
-    // From the confirmation until the worker ends, however it ends, the system neither sleeps
-    // nor shuts down under a controller that holds half a firmware. Asked for as the versions
-    // show, so that logind has the user's reading time to grant it.
+    // From Start until the worker ends, however it ends, the system neither sleeps nor shuts
+    // down under a controller that holds half a firmware. Asked for already as the versions
+    // show, so that polkit has started in the user's reading time; nothing is held before Start.
     std::optional<SleepInhibitor> sleepInhibitor;
     bool sleepLockSettled = false;
 
@@ -121,7 +121,8 @@ void MainComponent::waitForConfirmation()
 
 void MainComponent::askForSleepLock (std::optional<SleepInhibitor>& inhibitor)
 {
-    // Its answer wakes the worker wherever it sleeps; at the confirmation it sleeps on.
+    // Its answer wakes the worker wherever it sleeps; at the confirmation it sleeps on. A grant
+    // that comes before Start is let go at once.
     if (! inhibitor)
         inhibitor.emplace (KPX_PROGRAM_NAME, "Firmware is being written to the KPX-TLK4 controller", [this] { notify(); });
 }
@@ -129,6 +130,7 @@ void MainComponent::askForSleepLock (std::optional<SleepInhibitor>& inhibitor)
 void MainComponent::awaitSleepLock (std::optional<SleepInhibitor>& inhibitor)
 {
     askForSleepLock (inhibitor);
+    inhibitor->hold();
 
     // No firmware byte goes out before logind has answered, for as long as polkit may take to
     // start; a removal or a stop ends the wait, and so does a refusal, at once.

@@ -47,6 +47,14 @@ bool HidCtrl::sendData (unsigned char* data, unsigned long length)
     return m_pHidUtil->deviceOutput (data, length);
 }
 
+bool HidCtrl::sendRequest (unsigned char* data, unsigned long length)
+{
+    if (m_connected == 0 || m_pHidUtil == nullptr)
+        return false;
+
+    return m_pHidUtil->deviceRequest (data, length);
+}
+
 void HidCtrl::finalize()
 {
     m_pHandler = nullptr;

@@ -13,7 +13,7 @@ class HidUtil;
     device events on to the owner.
 
     initialize, finalize, the destructor and the callbacks run on the message thread; sendData
-    runs on the update worker thread.
+    and sendRequest run on the update worker thread.
 */
 class HidCtrl : public HidHandler
 {
@@ -27,6 +27,11 @@ public:
     /** Sends the bytes as one output report. False when not connected, else whether the
         system accepted the report. */
     bool sendData (unsigned char* data, unsigned long length);
+
+    /** Sends a request whose answer the caller waits for: as sendData, but true as soon as the
+        report is handed to the device's writer, without waiting for the write; a report that
+        does not go out shows as an answer that does not come. */
+    bool sendRequest (unsigned char* data, unsigned long length);
 
     /** Forgets the owner, then finalises and deletes the HidUtil. */
     void finalize();

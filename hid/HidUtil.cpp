@@ -132,6 +132,16 @@ unsigned long HidUtil::deviceInput (unsigned char* pdata, unsigned long length, 
 
 bool HidUtil::deviceOutput (unsigned char* data, unsigned long length)
 {
+    return sendOutput (IOHIDDeviceSetReport, data, length);
+}
+
+bool HidUtil::deviceRequest (unsigned char* data, unsigned long length)
+{
+    return sendOutput (IOHIDDeviceHandOverReport, data, length);
+}
+
+bool HidUtil::sendOutput (ReportSender send, unsigned char* data, unsigned long length)
+{
     IOHIDDeviceRef device = nullptr;
 
     {
@@ -146,7 +156,7 @@ bool HidUtil::deviceOutput (unsigned char* data, unsigned long length)
         CFRetain (device);
     }
 
-    const auto result = IOHIDDeviceSetReport (device, kIOHIDReportTypeOutput, 0, data, (CFIndex) length);
+    const auto result = send (device, kIOHIDReportTypeOutput, 0, data, (CFIndex) length);
     CFRelease (device);
     return result == kIOReturnSuccess;
 }

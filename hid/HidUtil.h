@@ -10,7 +10,8 @@
     Finds the controller (vendor 0x2B73, a listed product) among the HID devices, takes it,
     receives its input reports, sends it output reports, and notices its removal and a later
     arrival. A singleton over the HID manager; the system's callbacks reach it through static
-    functions. Everything runs on the message thread except deviceOutput, which the worker calls.
+    functions. Everything runs on the message thread except deviceOutput and deviceRequest,
+    which the worker calls.
 */
 class HidUtil
 {
@@ -38,6 +39,10 @@ public:
     /** Sends the bytes as one output report; true when the system took it. Worker thread. */
     bool deviceOutput (unsigned char* data, unsigned long length);
 
+    /** Sends the bytes as one output report whose answer the caller waits for: true once the
+        device's writer has it, without waiting for the write. Worker thread. */
+    bool deviceRequest (unsigned char* data, unsigned long length);
+
     /** Lets go of the device, the list and the matching callback, and unregisters the singleton. */
     void finalize();
 
@@ -51,6 +56,11 @@ public:
     static const int HidDeviceType[6];
 
 private:
+    using ReportSender = IOReturn (*) (IOHIDDeviceRef, IOHIDReportType, CFIndex, const UInt8*, CFIndex);
+
+    /** Sends one output report to the held device through send; true on kIOReturnSuccess. */
+    bool sendOutput (ReportSender send, unsigned char* data, unsigned long length);
+
     void takeDevice (IOHIDDeviceRef device);
     void releaseDevice();
 

@@ -25,6 +25,36 @@ namespace
 
     cf::HidDevice* deviceOf (IOHIDDeviceRef ref) { return cf::objectOfType<cf::HidDevice> (ref, cf::hidDeviceTypeId) != nullptr ? ref : nullptr; }
     cf::HidManager* managerOf (IOHIDManagerRef ref) { return cf::objectOfType<cf::HidManager> (ref, cf::hidManagerTypeId) != nullptr ? ref : nullptr; }
+
+    /** One output report through the device's node handle, waiting as the caller asks. */
+    IOReturn sendReport (IOHIDDeviceRef device, CFIndex reportID, const UInt8* report, CFIndex reportLength, NodeHandle::Wait wait)
+    {
+        auto* d = deviceOf (device);
+
+        if (d == nullptr || report == nullptr || reportLength <= 0 || reportLength > maximumReport)
+            return kIOReturnBadArgument;
+
+        if (! d->nodeOpened)
+            return kIOReturnNotOpen;
+
+        // A hidraw write starts with the report number, 0 for a device without numbered reports.
+        std::array<UInt8, 1 + maximumReport> bytes;
+        bytes[0] = (UInt8) reportID;
+        std::memcpy (bytes.data() + 1, report, (size_t) reportLength);
+
+        // The worker sends here and must stay free to stop: a report that the device does not take
+        // in time fails, and the exchange then runs out as the protocol says.
+        switch (d->io->write (bytes.data(), (size_t) reportLength + 1, sendTimeout, wait))
+        {
+            case NodeHandle::Outcome::written:
+            case NodeHandle::Outcome::handedOver: return kIOReturnSuccess;
+            case NodeHandle::Outcome::timedOut: return kIOReturnTimeout;
+            case NodeHandle::Outcome::closed: return kIOReturnNotAttached;
+            case NodeHandle::Outcome::failed: break;
+        }
+
+        return kIOReturnError;
+    }
 }
 
 //==============================================================================
@@ -164,28 +194,10 @@ void IOHIDDeviceUnscheduleFromRunLoop (IOHIDDeviceRef device, CFRunLoopRef, CFSt
 
 IOReturn IOHIDDeviceSetReport (IOHIDDeviceRef device, IOHIDReportType, CFIndex reportID, const UInt8* report, CFIndex reportLength)
 {
-    auto* d = deviceOf (device);
+    return sendReport (device, reportID, report, reportLength, NodeHandle::Wait::untilWritten);
+}
 
-    if (d == nullptr || report == nullptr || reportLength <= 0 || reportLength > maximumReport)
-        return kIOReturnBadArgument;
-
-    if (! d->nodeOpened)
-        return kIOReturnNotOpen;
-
-    // A hidraw write starts with the report number, 0 for a device without numbered reports.
-    std::array<UInt8, 1 + maximumReport> bytes;
-    bytes[0] = (UInt8) reportID;
-    std::memcpy (bytes.data() + 1, report, (size_t) reportLength);
-
-    // The worker sends here and must stay free to stop: a report that the device does not take
-    // in time fails, and the exchange then runs out as the protocol says.
-    switch (d->io->write (bytes.data(), (size_t) reportLength + 1, sendTimeout))
-    {
-        case NodeHandle::Outcome::written: return kIOReturnSuccess;
-        case NodeHandle::Outcome::timedOut: return kIOReturnTimeout;
-        case NodeHandle::Outcome::closed: return kIOReturnNotAttached;
-        case NodeHandle::Outcome::failed: break;
-    }
-
-    return kIOReturnError;
+IOReturn IOHIDDeviceHandOverReport (IOHIDDeviceRef device, IOHIDReportType, CFIndex reportID, const UInt8* report, CFIndex reportLength)
+{
+    return sendReport (device, reportID, report, reportLength, NodeHandle::Wait::untilHandedOver);
 }

@@ -109,3 +109,11 @@ void IOHIDDeviceUnscheduleFromRunLoop (IOHIDDeviceRef device, CFRunLoopRef runLo
     never wait for a report under way. */
 IOReturn IOHIDDeviceSetReport (IOHIDDeviceRef device, IOHIDReportType reportType, CFIndex reportID,
                                const UInt8* report, CFIndex reportLength);
+
+/** Sends one report as IOHIDDeviceSetReport does, but returns once the device's writer has it,
+    without waiting for the write: for a request whose answer the caller waits for, which tells
+    more than the write's end. kIOReturnSuccess then, whatever the write comes to. A write of an
+    earlier report still under way is waited for, up to two seconds, as IOHIDDeviceSetReport
+    waits. Linux's own: the HID manager this interface follows has no such call. */
+IOReturn IOHIDDeviceHandOverReport (IOHIDDeviceRef device, IOHIDReportType reportType, CFIndex reportID,
+                                    const UInt8* report, CFIndex reportLength);

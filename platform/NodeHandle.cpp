@@ -81,7 +81,7 @@ int NodeHandle::descriptor() const
     return shared->closed ? -1 : shared->fd;
 }
 
-NodeHandle::Outcome NodeHandle::write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout)
+NodeHandle::Outcome NodeHandle::write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout, Wait wait)
 {
     const auto deadline = Clock::now() + timeout;
     std::unique_lock<std::mutex> lk (shared->lock);
@@ -112,6 +112,10 @@ NodeHandle::Outcome NodeHandle::write (const std::uint8_t* bytes, std::size_t le
     // Woken with the lock free, the thread does not meet it held and sleep again at once.
     lk.unlock();
     shared->reportHandedOver.notify_one();
+
+    if (wait == Wait::untilHandedOver)
+        return Outcome::handedOver;
+
     lk.lock();
 
     auto ended = [this, ticket] { return shared->closed || shared->writesEnded >= ticket; };

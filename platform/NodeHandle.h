@@ -19,7 +19,8 @@
     unplugging ends that wait early. A sender that must stay free to stop, such as the update
     worker, which the quit path stops within 5 s, hands the report over and gives up at its
     deadline; the write then finishes or fails alone, and the next report waits for it within
-    its own deadline. A node opened not blocking that has no room (a pseudo-terminal) is waited
+    its own deadline. A sender that learns from the device's answer whether its report went out
+    need not wait for the write at all: it hands the report over and goes on. A node opened not blocking that has no room (a pseudo-terminal) is waited
     on for a while, then the write fails.
 
     A report is at most the report number and 64 bytes; it is handed over in a buffer of that
@@ -40,18 +41,28 @@ public:
 
     enum class Outcome
     {
-        written,  ///< the whole report went out in one write
-        failed,   ///< the node refused it
-        timedOut, ///< not written within the time given; a write under way goes on alone
-        closed    ///< the handle was closed
+        written,    ///< the whole report went out in one write
+        handedOver, ///< the writer has it and writes it alone; nobody waits for its end
+        failed,     ///< the node refused it
+        timedOut,   ///< not written within the time given; a write under way goes on alone
+        closed      ///< the handle was closed
+    };
+
+    /** How long a sender waits: for its report's write to end, or only until the writer has it. */
+    enum class Wait
+    {
+        untilWritten,
+        untilHandedOver
     };
 
     /** The longest report: the report number, then 64 bytes. */
     static constexpr std::size_t maximumLength = 65;
 
-    /** Writes the bytes as one report in one call, waiting up to timeout for it to be done; a
-        report longer than maximumLength fails. */
-    Outcome write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout);
+    /** Writes the bytes as one report in one call, waiting up to timeout for it to be done, or
+        with Wait::untilHandedOver only for the writer to be free to take it; a report longer than
+        maximumLength fails. */
+    Outcome write (const std::uint8_t* bytes, std::size_t length, std::chrono::milliseconds timeout,
+                   Wait wait = Wait::untilWritten);
 
     /** How long a write waits for room on a node that has none. */
     static constexpr std::chrono::milliseconds roomTimeout { 300 };

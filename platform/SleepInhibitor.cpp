@@ -177,6 +177,24 @@ SleepInhibitor::~SleepInhibitor()
         close (m_cancelFd);
 }
 
+void SleepInhibitor::hold()
+{
+    {
+        const std::lock_guard<std::mutex> guard (m_lock);
+        m_wanted = true;
+
+        if (! m_grantLetGo)
+            return;
+
+        m_grantLetGo = false;
+    }
+
+    // The request that let go of its grant has ended with it: polkit, started for it, now
+    // answers the second one at once.
+    m_request.join();
+    m_request = std::thread ([this] { ask(); });
+}
+
 bool SleepInhibitor::hasAnswered() const
 {
     const std::lock_guard<std::mutex> guard (m_lock);
@@ -218,6 +236,16 @@ void SleepInhibitor::ask()
 
     {
         const std::lock_guard<std::mutex> guard (m_lock);
+
+        // Until the lock is needed, holding it would only keep the machine from sleeping while
+        // nothing is written: the grant has done its work, polkit is running.
+        if (! m_wanted && outcome.lockFd >= 0)
+        {
+            close (outcome.lockFd);
+            m_grantLetGo = true;
+            return;
+        }
+
         m_hasAnswered = true;
         m_lockFd = outcome.lockFd;
         m_failure = outcome.failure;

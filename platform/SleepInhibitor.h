@@ -12,7 +12,10 @@
 
     logind may take seconds to grant the lock: it asks polkit, and polkitd is started on its
     first use after boot. So the request is made on a thread of its own as soon as the lock may
-    be wanted, and its answer is kept until the caller decides (settle) whether to go on.
+    be wanted, ahead of need: a grant that comes before the lock is needed (hold) is let go at
+    once, since nothing is at stake yet, and at hold logind is asked again, from a polkit that is
+    running by then. The answer that hold waits for is kept until the caller decides (settle)
+    whether to go on.
 
     Where the system bus or logind does not answer, or refuses (a container, a build machine, a
     user without an active local session), no lock is held: at settle, one line on the standard
@@ -21,17 +24,23 @@
 class SleepInhibitor
 {
 public:
-    /** Asks logind for the lock and returns at once. who names the program and why gives the
-        reason, as the system shows them to a user who tries to suspend or shut down. answered is
-        called once, on the request's own thread, when logind's answer or a failure is in: it
-        should do no more than wake whoever waits for it. */
+    /** Asks logind for the lock and returns at once, but holds nothing until hold(). who names
+        the program and why gives the reason, as the system shows them to a user who tries to
+        suspend or shut down. answered is called once, on a request's own thread, when the answer
+        that counts is in (logind's refusal, a failure, or a grant from hold() on), not for a grant
+        let go: it should do no more than wake whoever waits for it. */
     SleepInhibitor (std::string who, std::string why, std::function<void()> answered = {});
 
     /** Lets go of the lock, or gives up a request still unanswered: nothing is held afterwards,
         and nothing waits for logind. */
     ~SleepInhibitor();
 
-    /** Whether logind's answer, or a failure, is in. */
+    /** From now on a grant is held. When one came before and was let go, logind is asked again;
+        a request still unanswered goes on, and its grant is held. hold, settle and the destructor
+        are called from one thread. */
+    void hold();
+
+    /** Whether the answer that counts, or a failure, is in: a grant let go before hold() is none. */
     bool hasAnswered() const;
 
     /** Whether logind granted the lock. */
@@ -50,6 +59,8 @@ private:
     const int m_cancelFd; ///< an eventfd that ends the request's wait
 
     mutable std::mutex m_lock;
+    bool m_wanted = false;     ///< hold() was called: a grant is kept
+    bool m_grantLetGo = false; ///< a grant came before hold() and was let go; its thread has ended
     bool m_hasAnswered = false;
     int m_lockFd = -1;
     std::string m_failure;

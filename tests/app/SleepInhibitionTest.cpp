@@ -1,4 +1,4 @@
-// From the user's confirmation until the worker ends, logind holds off sleep and shutdown.
+// From Start until the worker ends, logind holds off sleep and shutdown, and not a moment before.
 
 #include "tests/support/ComponentOnVirtualController.h"
 #include "tests/support/MockLogind.h"
@@ -21,6 +21,13 @@ namespace
 
     // A wait at Start far longer than a test may take: an update that completes did not wait.
     constexpr int waitLongerThanATest = 1000000;
+
+    // How long the user reads the versions beyond logind's answer: a lock granted on the
+    // confirmation screen and held is listed then, and one let go no longer (the mock drops a
+    // lock a moment after it sees its end closed).
+    constexpr auto readingBeyondTheAnswer = 500ms;
+
+    int linesIn (const std::string& said) { return (int) std::count (said.begin(), said.end(), '\n'); }
 
     /** An update file, and a controller whose firmware has the file's version: the shorter of
         the two updates. */
@@ -70,9 +77,11 @@ namespace
         }
     };
 
-    TEST_F (SleepInhibition, IsNotTakenOnTheLanguageScreenAndGoesWithCloseOnTheConfirmation)
+    TEST_F (SleepInhibition, IsNeitherAskedForNorTakenOnTheLanguageScreenAndCloseOnTheConfirmationLeavesNothing)
     {
+        const auto asked = logind->inhibitRequests();
         MessageLoop::run (100);
+        EXPECT_EQ (logind->inhibitRequests(), asked);
         EXPECT_TRUE (logind->inhibitors().empty());
 
         ASSERT_TRUE (runToConfirmation());
@@ -81,14 +90,72 @@ namespace
         EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
     }
 
-    TEST_F (SleepInhibition, AGrantThatTakesSecondsIsHeldBeforeTheFirstRequestOfTheUpdate)
+    //==============================================================================
+    struct LogindAnswer
+    {
+        const char* story;
+        std::chrono::milliseconds delay;
+        const char* refusal; ///< the D-Bus error logind answers with; empty for a grant
+    };
+
+    std::ostream& operator<< (std::ostream& os, const LogindAnswer& a) { return os << a.story; }
+
+    class LockFromStartOn : public SleepInhibition, public testing::WithParamInterface<LogindAnswer>
+    {
+    protected:
+        bool granted() const { return *GetParam().refusal == 0; }
+    };
+
+    TEST_P (LockFromStartOn, NoneOnTheConfirmationScreenOneBeforePrepareReachesTheControllerNoneAfterTheEnd)
+    {
+        logind->answerInhibit (GetParam().delay, GetParam().refusal);
+        const auto asked = logind->inhibitRequests();
+        ASSERT_TRUE (runToConfirmation());
+
+        // Asked for as the versions show, so that polkit has started by Start; whatever logind
+        // answers, nothing is held while the user reads.
+        ASSERT_TRUE (pollUntil ([&] { return logind->inhibitRequests() > asked; }, releaseTimeoutMs));
+        MessageLoop::run ((int) (GetParam().delay + readingBeyondTheAnswer).count());
+        EXPECT_TRUE (logind->inhibitors().empty()) << "a lock is held on the confirmation screen";
+
+        testing::internal::CaptureStderr();
+        press (component->m_pOkButton);
+
+        // The loop stands still once the controller has the request: the worker waits for the
+        // answer, and a lock granted only after the request went out is not listed yet.
+        const bool prepared = waitUntil ([&] { return controller().count (Request::prepare) > 0; });
+
+        if (granted())
+            expectTheUpdatersLock();
+        else
+            EXPECT_TRUE (logind->inhibitors().empty());
+
+        const bool ended = prepared && waitForWorkerToEnd();
+        const auto said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE (ended);
+        EXPECT_EQ (component->m_status, STS_COMPLETE);
+        EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
+        EXPECT_EQ (linesIn (said), granted() ? 0 : 1) << said;
+    }
+
+    const LogindAnswer logindAnswers[] {
+        { "a grant at once", 0ms, "" },
+        { "a grant that takes seconds", 1500ms, "" },
+        { "a refusal", 0ms, "org.freedesktop.DBus.Error.AccessDenied" },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Answers, LockFromStartOn, testing::ValuesIn (logindAnswers));
+
+    TEST_F (SleepInhibition, AGrantStillOnItsWayAtStartIsHeldBeforeTheFirstRequestOfTheUpdateWithoutAskingAgain)
     {
         logind->answerInhibit (1500ms);
+        const auto asked = logind->inhibitRequests();
         ASSERT_TRUE (runToConfirmation());
         press (component->m_pOkButton);
 
         ASSERT_TRUE (waitUntil ([&] { return controller().count (Request::prepare) > 0; }));
         expectTheUpdatersLock();
+        EXPECT_EQ (logind->inhibitRequests(), asked + 1) << "polkit's start was waited for twice";
 
         ASSERT_TRUE (waitForWorkerToEnd());
         EXPECT_EQ (component->m_status, STS_COMPLETE);
@@ -125,7 +192,7 @@ namespace
 
         ASSERT_TRUE (ended) << "the update waited for a lock that logind had refused";
         EXPECT_EQ (component->m_status, STS_COMPLETE);
-        EXPECT_EQ (std::count (said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ (linesIn (said), 1) << said;
         EXPECT_NE (said.find ("Access denied"), std::string::npos) << said;
         EXPECT_TRUE (logind->inhibitors().empty());
     }
@@ -217,7 +284,7 @@ namespace
 
         ASSERT_TRUE (ended);
         EXPECT_EQ (component->m_status, STS_COMPLETE);
-        EXPECT_EQ (std::count (said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ (linesIn (said), 1) << said;
         EXPECT_NE (said.find ("the update goes on"), std::string::npos) << said;
     }
 }

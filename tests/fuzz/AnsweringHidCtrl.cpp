@@ -50,6 +50,11 @@ bool HidCtrl::sendData (unsigned char* data, unsigned long length)
     return true;
 }
 
+bool HidCtrl::sendRequest (unsigned char* data, unsigned long length)
+{
+    return sendData (data, length);
+}
+
 void HidCtrl::finalize()
 {
     m_pHandler = nullptr;

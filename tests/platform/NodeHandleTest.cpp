@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -62,11 +64,24 @@ namespace
             return last;
         }
 
-        NodeHandle::Outcome send (std::uint8_t marker, std::chrono::milliseconds timeout)
+        /** The markers of the reports the device reads now, in their order. */
+        std::vector<std::uint8_t> drainMarkers()
+        {
+            std::vector<std::uint8_t> markers;
+            std::array<std::uint8_t, 65> buffer {};
+
+            while (::recv (device, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0)
+                markers.push_back (buffer[1]);
+
+            return markers;
+        }
+
+        NodeHandle::Outcome send (std::uint8_t marker, std::chrono::milliseconds timeout,
+                                  NodeHandle::Wait wait = NodeHandle::Wait::untilWritten)
         {
             std::array<std::uint8_t, 65> report {};
             report[1] = marker;
-            return writer->write (report.data(), report.size(), timeout);
+            return writer->write (report.data(), report.size(), timeout, wait);
         }
 
         /** Whether the descriptor is still open. */
@@ -103,6 +118,28 @@ namespace
         drain();
         EXPECT_EQ (send (3, 2000ms), NodeHandle::Outcome::written);
         EXPECT_EQ (drain()[1], 3);
+    }
+
+    TEST_F (NodeHandleTest, AReportHandedOverReturnsWithoutItsWriteWhichGoesOutAloneBeforeTheNext)
+    {
+        EXPECT_EQ (send (1, 1000ms, NodeHandle::Wait::untilHandedOver), NodeHandle::Outcome::handedOver);
+        EXPECT_EQ (send (2, 1000ms), NodeHandle::Outcome::written);
+        EXPECT_EQ (drainMarkers(), (std::vector<std::uint8_t> { 1, 2 }));
+
+        // The wire holds the write: the sender does not wait for it, and the next report waits
+        // for it within its own bound.
+        fillTheWire();
+        EXPECT_EQ (send (3, 100ms, NodeHandle::Wait::untilHandedOver), NodeHandle::Outcome::handedOver);
+        EXPECT_EQ (send (4, 100ms, NodeHandle::Wait::untilHandedOver), NodeHandle::Outcome::timedOut);
+
+        auto read = drainMarkers();
+        EXPECT_EQ (send (5, 2000ms), NodeHandle::Outcome::written);
+
+        for (auto marker : drainMarkers())
+            read.push_back (marker);
+
+        read.erase (std::remove (read.begin(), read.end(), 0), read.end());
+        EXPECT_EQ (read, (std::vector<std::uint8_t> { 3, 5 })) << "the report given up on went out, or the one handed over did not";
     }
 
     TEST_F (NodeHandleTest, ANodeOpenedNotBlockingThatStaysFullFailsTheReportBeforeTheSenderGivesUp)

@@ -22,6 +22,9 @@ namespace
 {
     constexpr auto answerTimeout = 10s;
     constexpr int releaseTimeoutMs = 2000;
+
+    // Far longer than the mock takes to grant at once, and to drop a lock whose end was closed.
+    constexpr auto grantedAndDroppedWithin = 500ms;
     constexpr const char* accessDenied = "org.freedesktop.DBus.Error.AccessDenied";
 
     /** The inhibitor's word that its answer is in, as a flag that a test can wait for. */
@@ -86,6 +89,7 @@ namespace
     {
         {
             SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+            inhibitor.hold();
             ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
             EXPECT_TRUE (inhibitor.hasAnswered());
             EXPECT_TRUE (inhibitor.isHeld());
@@ -100,23 +104,47 @@ namespace
         EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
     }
 
-    TEST_F (SleepInhibitorOnLogind, AGrantThatTakesSecondsComesInWhileTheCallerGoesOn)
+    TEST_F (SleepInhibitorOnLogind, AGrantBeforeHoldIsLetGoAndHoldAsksAgain)
+    {
+        const auto asked = logind->inhibitRequests();
+        SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        ASSERT_TRUE (pollUntil ([&] { return logind->inhibitRequests() > asked; }, releaseTimeoutMs));
+
+        // Granted at once and let go as it comes: the mock drops the lock as soon as it sees its
+        // end closed, a moment after its answer, and lists nothing from then on.
+        std::this_thread::sleep_for (grantedAndDroppedWithin);
+        EXPECT_TRUE (logind->inhibitors().empty());
+        EXPECT_FALSE (inhibitor.hasAnswered());
+        EXPECT_EQ (answer.timesCalled(), 0);
+
+        inhibitor.hold();
+        ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
+        EXPECT_TRUE (inhibitor.isHeld());
+        expectOneUpdaterLock();
+        EXPECT_EQ (logind->inhibitRequests(), asked + 2);
+    }
+
+    TEST_F (SleepInhibitorOnLogind, AGrantThatTakesSecondsComesInWhileTheCallerGoesOnAndIsHeldWithoutAskingAgain)
     {
         logind->answerInhibit (1500ms);
+        const auto asked = logind->inhibitRequests();
 
-        const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        inhibitor.hold();
         EXPECT_FALSE (inhibitor.hasAnswered());
         EXPECT_TRUE (logind->inhibitors().empty());
 
         ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
         EXPECT_TRUE (inhibitor.isHeld());
         expectOneUpdaterLock();
+        EXPECT_EQ (logind->inhibitRequests(), asked + 1);
     }
 
     TEST_F (SleepInhibitorOnLogind, AGrantAfterTheCallerWentOnIsHeldFromThenOnAndSaidNothingMore)
     {
         logind->answerInhibit (500ms);
         SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        inhibitor.hold();
 
         bool held = true;
         const auto said = settleAndListen (inhibitor, held);
@@ -130,11 +158,16 @@ namespace
         expectOneUpdaterLock();
     }
 
-    TEST_F (SleepInhibitorOnLogind, ARefusalIsAnAnswerAndIsSaidOnceInOneLine)
+    TEST_F (SleepInhibitorOnLogind, ARefusalBeforeHoldIsTheAnswerAndIsSaidOnceInOneLine)
     {
         logind->answerInhibit (0ms, accessDenied);
+        const auto asked = logind->inhibitRequests();
         SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
         ASSERT_TRUE (answer.waitForAnswer (answerTimeout));
+
+        // The same user would be refused again: logind is not asked a second time.
+        inhibitor.hold();
+        EXPECT_EQ (logind->inhibitRequests(), asked + 1);
 
         bool held = true;
         const auto said = settleAndListen (inhibitor, held);
@@ -207,7 +240,8 @@ namespace
         logind->answerInhibit (600ms);
         const ScopedSignalHandler handler (SIGUSR1);
 
-        const SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        inhibitor.hold();
         pid_t request = 0;
         ASSERT_TRUE (pollUntil ([&] { return (request = threadNamed ("logind lock")) != 0; }, releaseTimeoutMs));
 
@@ -297,6 +331,7 @@ namespace
 
         AnswerFlag answer;
         SleepInhibitor inhibitor ("Updater", "Firmware is being written", answer.callback());
+        inhibitor.hold();
 
         if (GetParam().answers)
         {

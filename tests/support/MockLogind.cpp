@@ -40,6 +40,32 @@ void MockLogind::answerInhibit (std::chrono::milliseconds delay, const std::stri
     sd_bus_error_free (&error);
 }
 
+unsigned MockLogind::inhibitRequests() const
+{
+    const auto bus = PrivateSystemBus::connect();
+
+    if (bus == nullptr)
+    {
+        ADD_FAILURE() << "no connection to the bus";
+        return 0;
+    }
+
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    uint32_t count = 0;
+
+    int r = sd_bus_call_method (bus.get(), logind, "/org/freedesktop/login1", "org.freedesktop.DBus.Mock", "InhibitRequests",
+                                &error, &reply, "");
+
+    if (r >= 0)
+        r = sd_bus_message_read (reply, "u", &count);
+
+    EXPECT_GE (r, 0) << "InhibitRequests: " << (error.message != nullptr ? error.message : std::strerror (-r));
+    sd_bus_message_unref (reply);
+    sd_bus_error_free (&error);
+    return count;
+}
+
 std::vector<MockLogind::Inhibitor> MockLogind::inhibitors() const
 {
     std::string failure;

@@ -33,6 +33,10 @@ public:
         the D-Bus error named refusal unless that is empty. */
     void answerInhibit (std::chrono::milliseconds delay, const std::string& refusal = {}) const;
 
+    /** How many Inhibit requests have come since the mock started; a failed call is a test
+        failure and gives 0. */
+    unsigned inhibitRequests() const;
+
     /** The locks held now; a failed call is a test failure and lists none. */
     std::vector<Inhibitor> inhibitors() const;
 

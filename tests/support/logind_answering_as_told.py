@@ -4,7 +4,7 @@ logind does while it waits for polkit and polkitd starts, or with a refusal, as 
 refuses a user without an active local session.
 
 The delayed answer leaves the mock free meanwhile, so that ListInhibitors shows what is held
-while a request is pending.
+while a request is pending. InhibitRequests counts the requests that came, answered or not.
 '''
 
 import dbus
@@ -15,6 +15,7 @@ from dbusmock.templates import logind as stock
 from dbusmock.templates.logind import *  # noqa: F401,F403 -- every other method as the stock template has it
 
 answer = {'delay_ms': 0, 'refusal': ''}
+requests = {'inhibit': 0}
 
 
 def load(mock, parameters):
@@ -24,6 +25,8 @@ def load(mock, parameters):
 @dbus.service.method(MAIN_IFACE, in_signature='ssss', out_signature='h',  # noqa: F405
                      async_callbacks=('reply', 'refuse'))
 def Inhibit(self, what, who, why, mode, reply, refuse):
+    requests['inhibit'] += 1
+
     def give():
         if answer['refusal']:
             refuse(dbus.exceptions.DBusException('Access denied', name=answer['refusal']))
@@ -40,3 +43,9 @@ def SetInhibitAnswer(_, delay_ms, refusal):
     named refusal unless it is empty.'''
     answer['delay_ms'] = int(delay_ms)
     answer['refusal'] = str(refusal)
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='', out_signature='u')
+def InhibitRequests(_):
+    '''How many Inhibit requests came since the mock started.'''
+    return dbus.UInt32(requests['inhibit'])

@@ -204,15 +204,34 @@ check "the program's window shows" start_program
 screenshot 1-language
 click "${ok_or_start[@]}"
 check "the controller was asked its version" wait_for 30 device_said "first version"
-sleep 1
+# The program asks logind as the versions show, so that polkitd, started on its first use after
+# boot, has started by Start; a grant that comes meanwhile is let go. The user reads for as long
+# as the program would wait at Start, and no lock of the program's is listed meanwhile.
+say "  polkitd as the confirmation shows: $(pgrep -x polkitd > /dev/null && echo running || echo not running)"
+lock_on_confirmation=no
+reading_until=$((SECONDS + 10))
+while [ $SECONDS -lt $reading_until ]; do
+    program_lock_listed && lock_on_confirmation=yes
+    sleep 0.2
+done
+say "  polkitd after 10 s on the confirmation screen: $(pgrep -x polkitd > /dev/null && echo running || echo not running)"
+check "no lock of the program's is listed on the confirmation screen" [ $lock_on_confirmation = no ]
 screenshot 2-confirm
 start_click=$(date +%s.%N)
 click "${ok_or_start[@]}"
+# A listing takes a while in the guest: the first that shows the lock is timed where it began,
+# and where it ended.
+since_start() { awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start_click }"; }
+listing_until=$((SECONDS + 15))
+while [ $SECONDS -lt $listing_until ]; do
+    listing_began=$(since_start)
+    if program_lock_listed; then
+        say "  the lock was listed after Start: by the listing begun $listing_began s after it, done $(since_start) s after it"
+        systemd-inhibit --list --no-pager | sed 's/^/system:   inhibit: /'
+        break
+    fi
+done
 check "firmware goes in" wait_for 30 device_said "first data"
-if wait_for 15 program_lock_listed; then
-    say "  the lock was listed $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start_click }") s after Start"
-    systemd-inhibit --list --no-pager | sed 's/^/system:   inhibit: /'
-fi
 check "systemd-inhibit --list shows the program's block lock during the write" program_lock_listed
 screenshot 3-writing
 check "the update came to its end and the controller rebooted" wait_for 300 device_said "binding 1, .* rebooted"
