@@ -216,7 +216,7 @@ private:
     void applyProgressColour();
     void publishProgress();
     void moveKeyboardFocus (Screen::Focus focus);
-    void announceIfNew (const Screen& screen, int status);
+    void announceIfNew (const Screen& screen);
     juce::Rectangle<float> characterBounds (int offset);
 
     /** One text of the screen as laid out: where it starts in m_screenText, as a screen reader

@@ -98,7 +98,7 @@ void MainComponent::UpdateDrawing()
     showWidgetsFor (screen);
     m_drawnScreen = std::make_unique<ScreenKey> (key);
     repaint();
-    announceIfNew (screen, key.status);
+    announceIfNew (screen);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> MainComponent::createAccessibilityHandler()
@@ -108,7 +108,7 @@ std::unique_ptr<juce::AccessibilityHandler> MainComponent::createAccessibilityHa
                                                      [this] (int offset) { return characterBounds (offset); } });
 }
 
-void MainComponent::announceIfNew (const Screen& screen, int status)
+void MainComponent::announceIfNew (const Screen& screen)
 {
     // A screen reader follows the focus, which a new screen mostly leaves on its button: each new
     // screen's message is handed to it once, as the screen appears. A redraw of the same screen
@@ -121,9 +121,10 @@ void MainComponent::announceIfNew (const Screen& screen, int status)
 
     m_announcedScreen = &screen;
 
+    // An error's screen, the one with the warning sign, cuts in; the others wait their turn.
     if (auto* handler = dynamic_cast<atspi::AnnouncingHandler*> (getAccessibilityHandler()))
-        handler->announce (message, isErrorStatus (status) ? atspi::AnnouncingHandler::Urgency::assertive
-                                                           : atspi::AnnouncingHandler::Urgency::polite);
+        handler->announce (message, screen.warningIcon ? atspi::AnnouncingHandler::Urgency::assertive
+                                                       : atspi::AnnouncingHandler::Urgency::polite);
 }
 
 juce::String MainComponent::screenText() const
