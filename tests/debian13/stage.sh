@@ -38,7 +38,9 @@ echo "Debian 13 stage: root $root: $(cat "$root.ready") ($((SECONDS - start)) s 
 tree=$root/root/kpx-tlk4
 "${sudo[@]}" mkdir -p "$tree"
 "${sudo[@]}" find "$tree" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
-tar -C "$source" --exclude=./.git --exclude='./build*' -cf - . | "${sudo[@]}" tar -C "$tree" -xf -
+# Each file is new to the root's build: a source older than the root's last build would
+# otherwise keep that build's object.
+tar -C "$source" --exclude=./.git --exclude='./build*' -cf - . | "${sudo[@]}" tar -C "$tree" --touch -xf -
 
 failed=0
 "${sudo[@]}" unshare --mount --net --propagation private "$here/enter-root.sh" "$root" /root/kpx-tlk4/tests/debian13/suites.sh || failed=1

@@ -25,9 +25,10 @@ rm -rf build/screens
 . build/programs.sh
 "$render_screens" build/screens || failed=1
 
-step "ctest --preset plain"
+# Orca 48's speech is not yet checked here: its test has run with Debian 12's Orca 43 only.
+step "ctest --preset plain, Orca's speech left to Debian 12"
 tests_start=$SECONDS
-ctest --preset plain || failed=1
+ctest --preset plain -E "/Orca\\." || failed=1
 tests_s=$((SECONDS - tests_start))
 
 step "the package as apt installs it, through a whole update"
