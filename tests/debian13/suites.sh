@@ -25,10 +25,9 @@ rm -rf build/screens
 . build/programs.sh
 "$render_screens" build/screens || failed=1
 
-# Orca 48's speech is not yet checked here: its test has run with Debian 12's Orca 43 only.
-step "ctest --preset plain, Orca's speech left to Debian 12"
+step "ctest --preset plain"
 tests_start=$SECONDS
-ctest --preset plain -E "/Orca\\." || failed=1
+ctest --preset plain || failed=1
 tests_s=$((SECONDS - tests_start))
 
 step "the package as apt installs it, through a whole update"
