@@ -51,13 +51,13 @@ atspi::Changes::Seen atspi::Changes::look (const Node& node)
     return s;
 }
 
-void atspi::Changes::renewRenamedFocus()
+void atspi::Changes::renewRenamedFocus (const std::vector<Node>& nodes)
 {
     // A button that keeps the focus while the screen gives it a new caption (OK becoming Start)
     // is a new control to the user: it gets a new path, so that a screen reader meets it as it
     // meets any newly focused control, by name and role. A changed name alone is spoken bare, or
     // not at all.
-    for (const auto& node : tree.all())
+    for (const auto& node : nodes)
     {
         if (! node.isHandlerItself() || tree.roleOf (node) != ATSPI_ROLE_PUSH_BUTTON)
             continue;
@@ -72,12 +72,14 @@ void atspi::Changes::renewRenamedFocus()
 
 void atspi::Changes::signalChanges (sd_bus* bus)
 {
+    // A renewed handler keeps its node: only its path changes, so the nodes are found once.
+    lastNodes = tree.all();
+
     if (! first)
-        renewRenamedFocus();
+        renewRenamedFocus (lastNodes);
 
     std::map<std::string, Seen> now;
     std::vector<std::pair<std::string, const char*>> focusAndActivation;
-    lastNodes = tree.all();
     unannounced = false;
 
     for (const auto& node : lastNodes)

@@ -44,7 +44,7 @@ namespace atspi
         };
 
         Seen look (const Node& node);
-        void renewRenamedFocus();
+        void renewRenamedFocus (const std::vector<Node>& nodes);
 
         Tree& tree;
         std::map<std::string, Seen> seen;
