@@ -1,6 +1,5 @@
 #include "platform/SleepInhibitor.h"
-
-#include <systemd/sd-bus.h>
+#include "platform/SdBusHandles.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,12 +25,7 @@ namespace
     // have to start: seconds on a slow machine, never this long unless something hangs.
     constexpr std::chrono::microseconds answerLimit = std::chrono::seconds (25);
 
-    struct BusCloser
-    {
-        void operator() (sd_bus* bus) const noexcept { sd_bus_close_unref (bus); }
-    };
-
-    using Bus = std::unique_ptr<sd_bus, BusCloser>;
+    using Bus = sd_bus_handles::Bus;
 
     /** What came of the request: the lock's descriptor, or what failed. */
     struct Outcome
