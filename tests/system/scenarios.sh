@@ -89,6 +89,8 @@ plug_in() { echo "$udc" > $gadget/UDC; }
 unplug() { echo "" > $gadget/UDC; }
 node() { ls /dev/hidraw* 2>/dev/null | head -n 1; }
 node_is_there() { [ -n "$(node)" ]; }
+# udev's uaccess tag hands the node to the seat's user by an ACL, a moment after it appears.
+seat_user_has_node() { getfacl -p "$(node)" 2>/dev/null | grep -q '^user:kpx:rw-'; }
 
 # gadget-controller in the background, its account in out/device-<scenario>.log.
 start_device()
@@ -157,23 +159,35 @@ start_program()
     window=$(timeout 90 xdotool search --sync --onlyvisible --name "^$title\$" 2> "$out/xdotool.log" | head -n 1)
     if [ -z "$window" ]; then
         { echo "no window called \"$title\" within 90 s"; cat "$out/xdotool.log"; xwininfo -root -tree | head -n 20
-          pgrep -a -f ZIRIDU4VozediZedozor; cat "$program_log"; } 2>&1 | sed 's/^/system:   no window: /'
+          program_processes | xargs -r ps -o pid,args -p; cat "$program_log"; } 2>&1 | sed 's/^/system:   no window: /'
         return 1
     fi
     say "  the window showed $((SECONDS - from)) s after the start"
 }
 screenshot() { xwd -root -silent > "$out/$scenario_tag-$1.xwd"; }
 program_ended() { [ -f $session/program.exit ]; }
+# The processes that run the program's file, by the file the kernel runs: their command lines
+# name the link on the PATH they were started by.
+program_processes()
+{
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        if [[ $(readlink "$exe" 2>/dev/null) == */ZIRIDU4VozediZedozor ]]; then
+            exe=${exe#/proc/}
+            echo "${exe%/exe}"
+        fi
+    done
+}
 program_ended_with_0()
 {
-    wait_for "${1:-15}" program_ended && [ "$(cat $session/program.exit)" = 0 ] && ! pgrep -f ZIRIDU4VozediZedozor > /dev/null
+    wait_for "${1:-15}" program_ended && [ "$(cat $session/program.exit)" = 0 ] && [ -z "$(program_processes)" ]
 }
 stderr_names() { grep -q -- "$1" "$program_log"; }
 # The program has taken the controller: it holds the controller's node open.
 program_holds_node()
 {
     local p
-    for p in $(pgrep -f ZIRIDU4VozediZedozor); do
+    for p in $(program_processes); do
         ls -l /proc/"$p"/fd 2>/dev/null | grep -q -- "-> $(node)\$" && return 0
     done
     return 1
@@ -253,7 +267,7 @@ udevadm settle
 first_device=$(lsusb -d 2b73: | cut -d: -f1)
 say "  lsusb: $(lsusb -d 2b73:)"
 say "  getfacl $first_node: $(getfacl -p "$first_node" 2>/dev/null | grep -v '^#' | paste -sd ' ' -)"
-check "the seat's user has the node by an ACL of the rule's uaccess tag" sh -c "getfacl -p $first_node | grep -q '^user:kpx:rw-'"
+check "the seat's user has the node by an ACL of the rule's uaccess tag" seat_user_has_node
 check "the program's window shows" start_program
 check "the language screen reads" screen_reads 30 language
 screenshot 1-language
@@ -349,7 +363,8 @@ check "the program's window shows" start_program
 check "the language screen reads" screen_reads 30 language
 plug_in
 wait_for 60 node_is_there && udevadm settle
-check "the program took the controller that came later: it holds its node open" wait_for 10 program_holds_node
+check "the seat's user has the node of the controller that came later" wait_for 10 seat_user_has_node
+check "the program took it: it holds its node open" wait_for 10 program_holds_node
 click_button "$ok"
 check "the controller that came later is asked its version" wait_for 30 device_said "first version"
 check "the confirmation reads the controller's version and the file's" screen_reads 30 confirmation 1.05 1.05
