@@ -2,13 +2,13 @@
 # The system test's scenarios, run as root in the booted guest from the host's share (the working
 # folder): the package installed with apt, a KPX-TLK4 as a USB gadget on dummy_hcd answered by
 # gadget-controller through /dev/hidg0, and the program run by the seat's user in the active
-# session on tty1, on that session's X server, started as its menu entry says, driven with
-# the pointer at the buttons. Each scenario is judged by what the device received
-# (gadget-controller's account of each binding) and what the screen reads: its text and buttons as
-# the window's accessibility tree gives them to the suite's AT-SPI client (screen_reader.py, run as
-# the seat's user on the session's bus), against the program's own strings (strings.tsv, which
-# dump-strings printed); the pointer clicks each button in the middle of the place that tree gives
-# it. The screenshots in out/ show the same screens. The guest's own evidence is printed as it is
+# session on tty1, on that session's X server and session bus, started as its menu entry says.
+# Each scenario is judged by what the device received (gadget-controller's account of each
+# binding) and what the screen reads: its text and buttons as the window's accessibility tree
+# gives them to the suite's AT-SPI client (screen_reader.py, run as the seat's user on the
+# session's bus), against the program's own strings (strings.tsv, which dump-strings printed).
+# xdotool clicks each button in the middle of the place that tree gives it, found by its caption.
+# The screenshots in out/ show the same screens. The guest's own evidence is printed as it is
 # found. Ends with the summary line.
 set -u
 export DISPLAY=:0
