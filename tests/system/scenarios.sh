@@ -287,8 +287,9 @@ done
 say "  polkitd after 10 s on the confirmation screen: $(pgrep -x polkitd > /dev/null && echo running || echo not running)"
 check "no lock of the program's is listed on the confirmation screen" [ $lock_on_confirmation = no ]
 screenshot 2-confirm
-start_click=$(date +%s.%N)
+# Timed from the click itself, after the reader has found the button.
 click_button "$start"
+start_click=$(date +%s.%N)
 # A listing takes a while in the guest: the first that shows the lock is timed where it began,
 # and where it ended.
 since_start() { awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start_click }"; }
@@ -349,8 +350,8 @@ stall_seen=$SECONDS
 check "the recovery steps read once the program's own bound has run out" screen_reads 40 recovery
 say "  the recovery steps read $((SECONDS - stall_seen)) s after the writing began"
 screenshot error
-close_click=$SECONDS
 click_button "$close"
+close_click=$SECONDS
 check "Close quits with 0 within 15 s" program_ended_with_0 15
 say "  Close to the program's end: $((SECONDS - close_click)) s"
 scenario_end
