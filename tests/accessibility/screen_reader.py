@@ -5,6 +5,8 @@ actions alone.
 
     screen_reader.py enable                 switch accessibility on, as a screen reader does
     screen_reader.py disable                switch it off, as a desktop without assistive technology has it
+    screen_reader.py registry               start the registry (D-Bus starts it on a call), as a screen
+                                            reader running in the session has it before any program
     screen_reader.py update LANG STRINGS HOW     read every screen of a whole update and press through it
     screen_reader.py error LANG STRINGS HOW      OK without a controller: read the error screen, then Close
     screen_reader.py recovery LANG STRINGS HOW   OK with a controller whose version cannot be read: the
@@ -487,6 +489,10 @@ def where(screen, name, seconds):
 def main():
     if sys.argv[1] in ("enable", "disable"):
         switch(sys.argv[1] == "enable")
+        return 0
+
+    if sys.argv[1] == "registry":
+        print("the registry runs; its desktop holds the program: %s" % program_on_desktop(accessibility_bus()))
         return 0
 
     import pyatspi  # connects to the accessibility bus: only once it is switched on

@@ -136,7 +136,9 @@ namespace
 
         if (xy.size() == 2 && xy[0].containsOnly ("-0123456789") && xy[1].containsOnly ("-0123456789"))
         {
-            run ({ "xdotool", "mousemove", "--sync", xy[0], xy[1], "click", "1" });
+            // No --sync: xdotool then waits 15 s for a pointer that is already there to move,
+            // as it is when a screen's next button stands where the last one was.
+            run ({ "xdotool", "mousemove", xy[0], xy[1], "click", "1" });
             return ::testing::AssertionSuccess();
         }
     }

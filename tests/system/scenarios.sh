@@ -242,9 +242,10 @@ else
     exit 1
 fi
 
-# The reader finds the program on the accessibility bus: switched on as a screen reader does.
-if ! reader enable > "$out/reader.log" 2>&1; then
-    say "  accessibility could not be switched on in the session: $(cat "$out/reader.log")"
+# The reader finds the program on the accessibility bus: switched on as a screen reader does,
+# whose registry then runs before any program starts.
+if ! { reader enable && reader registry; } > "$out/reader.log" 2>&1; then
+    say "  accessibility could not be switched on in the session, or its registry started: $(cat "$out/reader.log")"
     say "0 passed, 1 failed"
     exit 1
 fi
