@@ -61,7 +61,7 @@ namespace
 
         EXPECT_TRUE (screenReader ({ "absent", programId() }));
         EXPECT_TRUE (screenReader ({ "late" }));
-        updater.clickAt (leftButton);
+        ASSERT_TRUE (updater.clickButton (Caption::cancel()));
         expectOrderlyExit (updater);
     }
 
@@ -70,7 +70,7 @@ namespace
         ASSERT_NO_FATAL_FAILURE (startWithAccessibility ("enable"));
 
         EXPECT_TRUE (screenReader ({ "still", programId() }));
-        updater.clickAt (leftButton);
+        ASSERT_TRUE (updater.clickButton (Caption::cancel()));
         expectOrderlyExit (updater);
     }
 
@@ -79,7 +79,7 @@ namespace
         ASSERT_NO_FATAL_FAILURE (startWithAccessibility ("enable"));
 
         EXPECT_TRUE (screenReader ({ "registry-restarts" }));
-        updater.clickAt (leftButton);
+        ASSERT_TRUE (updater.clickButton (Caption::cancel()));
         expectOrderlyExit (updater);
     }
 

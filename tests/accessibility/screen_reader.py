@@ -5,6 +5,8 @@ actions alone.
 
     screen_reader.py enable                 switch accessibility on, as a screen reader does
     screen_reader.py disable                switch it off, as a desktop without assistive technology has it
+    screen_reader.py registry               start the registry (D-Bus starts it on a call), as a screen
+                                            reader running in the session has it before any program
     screen_reader.py update LANG STRINGS HOW     read every screen of a whole update and press through it
     screen_reader.py error LANG STRINGS HOW      OK without a controller: read the error screen, then Close
     screen_reader.py recovery LANG STRINGS HOW   OK with a controller whose version cannot be read: the
@@ -15,6 +17,12 @@ actions alone.
     screen_reader.py still PID                   a still screen sends nothing to a listening reader
     screen_reader.py registry-restarts           the registry ends and is started again: the program
                                                  joins the new one's desktop by itself
+    screen_reader.py shows SECONDS LANG STRINGS SCREEN [DETAIL...]
+                                                 waits until the window reads as SCREEN (see
+                                                 expected_screen) and shows its buttons, then prints
+                                                 its text and each button's name and screen extents
+    screen_reader.py where NAME [SECONDS]        prints the centre of the showing button called NAME,
+                                                 in screen coordinates, for a pointer to click
 
 LANG is the language the program was started in (en, ja, ...); STRINGS the table of every text
 (table, language, text); HOW the way this reader listens for a screen's message: "announcement"
@@ -67,6 +75,44 @@ class Strings:
     def languages(self):
         return [self.table[("LANGUAGE_SELECTION", code)]
                 for code in ("en", "fr", "de", "es", "it", "nl", "ru", "pt", "zh-Hans", "zh-Hant", "ko", "ja")]
+
+
+def version_parts(version):
+    """A version as its line on the confirmation takes it: "1.05" gives ("1", "05")."""
+    major, minor = version.split(".")
+    return major, minor
+
+
+def error_line(identifier):
+    """An error screen's identifier as it reads: four upper-case hexadecimal digits."""
+    return "Error ID: 0x%04X" % identifier
+
+
+def expected_screen(s, screen, *details):
+    """What a screen must read, as parts of its text, and the captions of its buttons, from the
+    program's own strings: the language screen; the confirmation, DETAILS being the controller's
+    version and the update file's ("1.00", "1.05"); the writing notice; the completion; the
+    controller not connected, and the update file refused (DETAILS: its identifier, "0x0E01"),
+    each with its identifier; the recovery steps."""
+    name = s("NAME_001")
+    if screen == "language":
+        return [s("STR_0005"), s("STR_0006")], [s("STR_0001"), s("STR_0003")]
+    if screen == "confirmation":
+        current, update = details
+        return ([s("STR_0009") % name, s("STR_0010") % version_parts(current), s("STR_0011") % version_parts(update)],
+                [s("STR_0002"), s("STR_0004")])
+    if screen == "writing":
+        return [s("STR_0012") % name, s("STR_0013")], []
+    if screen == "completion":
+        return [s("STR_0014") % name], [s("STR_0001")]
+    if screen == "not-connected":
+        return [s("STR_0008") % name, error_line(0xE21)], [s("STR_0004")]
+    if screen == "file-refused":
+        (identifier,) = details
+        return [s("STR_0007"), error_line(int(identifier, 16))], [s("STR_0004")]
+    if screen == "recovery":
+        return [s("STR_00%02d" % n) for n in (15, 16, 17, 18, 19, 21)], [s("STR_0004")]
+    raise ValueError("no screen called %r" % screen)
 
 
 def expect(condition, what):
@@ -189,6 +235,28 @@ class Screen:
         expect(action.getName(0) == "click", "the button's action is %r" % action.getName(0))
         expect(action.doAction(0), "the button refused its action")
 
+    def centre(self, name):
+        """The middle of the button called name, in screen coordinates: where a pointer clicks it."""
+        x, y, w, h = self.button(name).queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        expect(w > 0 and h > 0, "the button %r has no place on the screen" % name)
+        return x + w // 2, y + h // 2
+
+    def reads(self, what, text_parts, buttons):
+        """Whether the window reads as expected and shows exactly these buttons; says what not."""
+        text = self.text()
+        missing = [p for p in text_parts if p not in text]
+        expect(not missing, "%s: the window reads %r, which lacks %r" % (what, text, missing))
+        expect(self.buttons() == sorted(buttons), "%s: buttons %r, not %r" % (what, self.buttons(), sorted(buttons)))
+        return True
+
+    def describe(self):
+        """The screen's text and every showing button's name and extents, as a user sees them."""
+        lines = ["text: %r" % self.text()]
+        for b in self.showing(self.pyatspi.ROLE_PUSH_BUTTON):
+            x, y, w, h = b.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+            lines.append("button %r at %d,%d, %dx%d" % (b.name, x, y, w, h))
+        return "\n".join(lines)
+
     def expect_text_in_place(self, what):
         """Each line of the screen's text is where the screen draws it, top to bottom, inside the
         window, as flat review and a magnifier find it; the point at a line's first character
@@ -218,10 +286,7 @@ class Screen:
     def expect_screen(self, what, text_parts, buttons, focus, locale):
         """Waits until the screen reads as expected, then checks the locale of what it read."""
         def reads():
-            text = self.text()
-            missing = [p for p in text_parts if p not in text]
-            expect(not missing, "%s: %r lacks %r" % (what, text, missing))
-            expect(self.buttons() == sorted(buttons), "%s: buttons %r, not %r" % (what, self.buttons(), sorted(buttons)))
+            self.reads(what, text_parts, buttons)
             focused = [a.name for a in self.focused()]
             expect(focused == [focus], "%s: the focus is on %r, not %r" % (what, focused, focus))
             return True
@@ -239,8 +304,7 @@ LOCALES = {"zh-Hans": "zh_CN", "zh-Hant": "zh_TW"}
 
 def language_screen(screen, s):
     pyatspi = screen.pyatspi
-    screen.expect_screen("the language screen", [s("STR_0005"), s("STR_0006")], [s("STR_0001"), s("STR_0003")],
-                         s("STR_0001"), LOCALES.get(s.lang, s.lang))
+    screen.expect_screen("the language screen", *expected_screen(s, "language"), s("STR_0001"), LOCALES.get(s.lang, s.lang))
 
     (frame,) = screen.by_role(pyatspi.ROLE_FRAME)
     expect(frame.name == s("STR_0000"), "the window is called %r" % frame.name)
@@ -276,9 +340,7 @@ def update(screen, s, heard):
         heard.expect_none("the language screen in another language and back")
 
     screen.press(s("STR_0001"))
-    name = s("NAME_001")
-    screen.expect_screen("the confirmation", [s("STR_0009") % name, s("STR_0010") % ("1", "00"), s("STR_0011") % ("1", "05")],
-                         [s("STR_0002"), s("STR_0004")], s("STR_0002"), locale)
+    screen.expect_screen("the confirmation", *expected_screen(s, "confirmation", "1.00", "1.05"), s("STR_0002"), locale)
     heard.expect_once("the confirmation", screen.text(), False)
 
     screen.press(s("STR_0002"))
@@ -294,10 +356,11 @@ def update(screen, s, heard):
     risen = wait_for("the progress to rise", lambda: value.currentValue > first and value.currentValue)
     writing = screen.text()
     print("the writing screen reads %r; progress %.1f, then %.1f" % (writing, first, risen))
-    expect(s("STR_0013") in writing, "the writing screen lacks %r" % s("STR_0013"))
+    missing = [p for p in expected_screen(s, "writing")[0] if p not in writing]
+    expect(not missing, "the writing screen lacks %r" % missing)
     heard.expect_once("the writing screen", writing, False)
 
-    screen.expect_screen("the completion", [s("STR_0014") % name], [s("STR_0001")], s("STR_0001"), locale)
+    screen.expect_screen("the completion", *expected_screen(s, "completion"), s("STR_0001"), locale)
     heard.expect_once("the completion", screen.text(), False)
     screen.press(s("STR_0001"))
 
@@ -306,8 +369,7 @@ def error(screen, s, heard):
     language_screen(screen, s)
     heard.expect_none("the language screen")
     screen.press(s("STR_0001"))
-    screen.expect_screen("the error screen", [s("STR_0008") % s("NAME_001"), "Error ID: 0x0E21"], [s("STR_0004")],
-                         s("STR_0004"), LOCALES.get(s.lang, s.lang))
+    screen.expect_screen("the error screen", *expected_screen(s, "not-connected"), s("STR_0004"), LOCALES.get(s.lang, s.lang))
     heard.expect_once("the error screen", screen.text(), True)
     screen.press(s("STR_0004"))
 
@@ -315,8 +377,7 @@ def error(screen, s, heard):
 def recovery(screen, s, heard):
     language_screen(screen, s)
     screen.press(s("STR_0001"))
-    steps = [s("STR_00%02d" % n) for n in (15, 16, 17, 18, 19, 21)]
-    screen.expect_screen("the recovery steps", steps, [s("STR_0004")], s("STR_0004"), LOCALES.get(s.lang, s.lang))
+    screen.expect_screen("the recovery steps", *expected_screen(s, "recovery"), s("STR_0004"), LOCALES.get(s.lang, s.lang))
     heard.expect_once("the recovery steps", screen.text(), True)
     screen.press(s("STR_0004"))
 
@@ -412,9 +473,26 @@ def wakeups(pid):
     return total
 
 
+def shows(screen, seconds, s, name, details):
+    """Waits until the window reads as the screen called name, then prints what it shows."""
+    what = "the %s screen" % name
+    wait_for(what, lambda: screen.reads(what, *expected_screen(s, name, *details)), seconds)
+    print("%s shows\n%s" % (what, screen.describe()))
+
+
+def where(screen, name, seconds):
+    """Waits for the button called name to show, then prints its centre: "X Y"."""
+    x, y = wait_for("the button %r to show" % name, lambda: screen.centre(name), seconds)
+    print(x, y)
+
+
 def main():
     if sys.argv[1] in ("enable", "disable"):
         switch(sys.argv[1] == "enable")
+        return 0
+
+    if sys.argv[1] == "registry":
+        print("the registry runs; its desktop holds the program: %s" % program_on_desktop(accessibility_bus()))
         return 0
 
     import pyatspi  # connects to the accessibility bus: only once it is switched on
@@ -435,6 +513,15 @@ def main():
 
     if sys.argv[1] == "registry-restarts":
         registry_restarts()
+        return 0
+
+    if sys.argv[1] == "shows":
+        seconds, lang, strings, name = sys.argv[2:6]
+        shows(Screen(pyatspi), float(seconds), Strings(strings, lang), name, sys.argv[6:])
+        return 0
+
+    if sys.argv[1] == "where":
+        where(Screen(pyatspi), sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 10.0)
         return 0
 
     mode, lang, strings, how = sys.argv[1:5]

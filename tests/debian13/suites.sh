@@ -35,7 +35,9 @@ deb=$(readlink -f build/tests/package/package/kpx-tlk4-updater.deb)
 lintian --fail-on error,warning "$deb" && echo "lintian (Debian 13's, $(dpkg-query -W -f='${Version}' lintian)): no error, no warning" || failed=1
 dpkg-deb -f "$deb" Depends
 if apt-get install -y -q "$deb" > build/apt-install.log 2>&1; then
-    KPX_INSTALLED_ROOT=/ tests/support/run-on-xvfb.sh umockdev-wrapper build/tests/package/installed_tests_artefacts/RelWithDebInfo/installed_tests \
+    # On a session bus of its own, as ctest runs it: its clicks find the buttons in the window's accessibility tree.
+    KPX_INSTALLED_ROOT=/ tests/support/run-on-xvfb.sh env GSETTINGS_BACKEND=memory dbus-run-session -- \
+        umockdev-wrapper build/tests/package/installed_tests_artefacts/RelWithDebInfo/installed_tests \
         --gtest_filter='InstalledProgram.TheMenuEntryStartsItWithTheFileBesideTheProgram' || failed=1
 else
     cat build/apt-install.log

@@ -33,6 +33,9 @@ namespace
         {
             ASSERT_TRUE (ControllerTestbed::isFaking()) << "run under umockdev-wrapper";
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run on an X server";
+
+            // The clicks find the buttons in the window's accessibility tree.
+            ASSERT_TRUE (Updater::switchAccessibilityOn());
         }
 
         void startUpdater()
@@ -53,7 +56,7 @@ namespace
             startUpdater();
 
             ASSERT_NO_FATAL_FAILURE (reachConfirmation (testbed));
-            updater.clickAt (rightButton);
+            ASSERT_TRUE (updater.clickButton (Caption::start()));
             ASSERT_TRUE (testbed.controller().waitFor (Request::data, quitAtChunk, 60000));
 
             updater.sendQuitSignal();
@@ -87,14 +90,14 @@ namespace
         ASSERT_NO_FATAL_FAILURE (reachConfirmation (testbed));
         updater.screenshot ("full-update-2-confirm");
 
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::start()));
         ASSERT_TRUE (testbed.controller().waitFor (Request::data, 20000, 60000));
         updater.screenshot ("full-update-3-writing");
 
         ASSERT_NO_FATAL_FAILURE (waitForCompletion (testbed));
         updater.screenshot ("full-update-4-complete");
 
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::ok()));
         expectOrderlyExit();
 
         EXPECT_EQ (testbed.controller().acceptedBlocks(), 15);
@@ -188,7 +191,7 @@ namespace
 
         ASSERT_NO_FATAL_FAILURE (waitForCompletion (sameVersion));
         updater.screenshot ("equal-versions-complete");
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::ok()));
         expectOrderlyExit();
 
         EXPECT_EQ (sameVersion.controller().acceptedBlocks(), 8);
@@ -205,11 +208,11 @@ namespace
         updater.placeUpdateFile (version105);
         startUpdater();
 
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::ok()));
         juce::Thread::sleep (settleMs);
         updater.screenshot ("no-controller-e21");
 
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::close()));
         expectOrderlyExit();
     }
 
@@ -220,7 +223,7 @@ namespace
         startUpdater();
 
         ASSERT_NO_FATAL_FAILURE (reachConfirmation (testbed));
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::start()));
         ASSERT_TRUE (testbed.controller().waitFor (Request::data, 500, 60000));
 
         testbed.unplug();
@@ -232,7 +235,7 @@ namespace
         EXPECT_TRUE (juce::Rectangle<int> (0, 0, 1024, 768).contains (enlarged)) << "the window runs off the screen";
         updater.screenshot ("removed-while-writing");
 
-        updater.clickAt (failureClose);
+        ASSERT_TRUE (updater.clickButton (Caption::close()));
         expectOrderlyExit();
         EXPECT_EQ (testbed.controller().count (Request::finish), 0);
     }
@@ -242,13 +245,13 @@ namespace
         testbed.plugIn();
         startUpdater();
 
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::ok()));
         ASSERT_TRUE (testbed.controller().waitFor (Request::mode, 1, 20000));
         juce::Thread::sleep (settleMs);
         updater.screenshot ("missing-file-e01");
         EXPECT_EQ (testbed.controller().count (Request::version), 0);
 
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::close()));
         expectOrderlyExit();
         EXPECT_EQ (testbed.controller().count (Request::reboot), 0);
     }
@@ -262,7 +265,7 @@ namespace
         ASSERT_NO_FATAL_FAILURE (reachConfirmation (testbed));
         updater.screenshot ("close-on-confirm");
 
-        updater.clickAt (leftButton);
+        ASSERT_TRUE (updater.clickButton (Caption::close()));
         expectOrderlyExit();
 
         const auto received = testbed.controller().received();
@@ -280,7 +283,7 @@ namespace
         updater.placeUpdateFile (version105);
         startUpdater();
 
-        updater.clickAt (leftButton);
+        ASSERT_TRUE (updater.clickButton (Caption::cancel()));
         expectOrderlyExit();
         EXPECT_TRUE (testbed.controller().received().empty());
     }
@@ -313,7 +316,7 @@ namespace
         EXPECT_EQ (windows[0], first);
         EXPECT_EQ (second.exitCode(), 0);
 
-        updater.clickAt (leftButton);
+        ASSERT_TRUE (updater.clickButton (Caption::cancel()));
         expectOrderlyExit();
     }
 
@@ -361,7 +364,7 @@ namespace
         EXPECT_EQ (failure.getHeight(), 240);
         updater.screenshot ("quit-while-writing-failure");
 
-        updater.clickAt (failureClose);
+        ASSERT_TRUE (updater.clickButton (Caption::close()));
         expectOrderlyExit();
 
         EXPECT_EQ (testbed.controller().count (Request::data), quitAtChunk);

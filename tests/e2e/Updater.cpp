@@ -1,5 +1,6 @@
 #include "tests/e2e/Updater.h"
 
+#include "tests/e2e/ReaderScript.h"
 #include "tests/support/UpdateFileMaker.h"
 
 #include <gtest/gtest.h>
@@ -104,9 +105,46 @@ juce::Rectangle<int> Updater::windowGeometry() const
     return { value ("X"), value ("Y"), value ("WIDTH"), value ("HEIGHT") };
 }
 
-void Updater::clickAt (juce::Point<int> p)
+namespace
 {
-    run ({ "xdotool", "mousemove", "--window", windowId, juce::String (p.x), juce::String (p.y), "click", "1" });
+    /** The suite's AT-SPI client, with these arguments, run to its end. */
+    ::testing::AssertionResult readerSays (const juce::StringArray& arguments, juce::String& said)
+    {
+        juce::StringArray command { "/usr/bin/python3", SCREEN_READER_SCRIPT };
+        command.addArray (arguments);
+        return runReaderScript (command, said, 60000);
+    }
+}
+
+::testing::AssertionResult Updater::switchAccessibilityOn()
+{
+    juce::String output;
+    return readerSays ({ "enable" }, output);
+}
+
+::testing::AssertionResult Updater::clickButton (const juce::String& caption, int timeoutMs)
+{
+    juce::String output;
+
+    if (auto said = readerSays ({ "where", caption, juce::String (timeoutMs / 1000.0) }, output); ! said)
+        return said;
+
+    // Its answer is the line "X Y", the button's middle on the screen.
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        const auto xy = juce::StringArray::fromTokens (line, false);
+
+        if (xy.size() == 2 && xy[0].containsOnly ("-0123456789") && xy[1].containsOnly ("-0123456789"))
+        {
+            // No --sync: xdotool then waits 15 s for a pointer that is already there to move,
+            // as it is when a screen's next button stands where the last one was.
+            run ({ "xdotool", "mousemove", xy[0], xy[1], "click", "1" });
+            return ::testing::AssertionSuccess();
+        }
+    }
+
+    return ::testing::AssertionFailure() << "the screen reader gave no place for the button " << caption << ":\n"
+                                         << output;
 }
 
 void Updater::pressKey (const juce::String& key)

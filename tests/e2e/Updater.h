@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <gtest/gtest.h>
+
 /**
     The updater as a user starts it, run as its own process on the test's X display, and driven
     with real input through xdotool: either the built program copied into a folder of its own
@@ -48,8 +50,14 @@ public:
     /** The window's size as the X server has it. */
     juce::Rectangle<int> windowGeometry() const;
 
-    /** Clicks at a point of the window's content. */
-    void clickAt (juce::Point<int> inWindow);
+    /** Clicks the showing button with this caption in its middle, where the accessibility tree
+        places it on the screen, as the user sees it; waits for it to show, at most timeoutMs.
+        Needs accessibility switched on (switchAccessibilityOn) before the program starts. */
+    ::testing::AssertionResult clickButton (const juce::String& caption, int timeoutMs = 20000);
+
+    /** Switches accessibility on in the test's session, as a screen reader does when it starts,
+        so that the program puts its window on the accessibility bus. */
+    static ::testing::AssertionResult switchAccessibilityOn();
 
     /** Presses and releases a key (xdotool's key names) in the window. */
     void pressKey (const juce::String& key);

@@ -2,6 +2,7 @@
 
 #include "tests/e2e/Updater.h"
 
+#include "text/StrRes.h"
 #include "tools/simulator/ControllerTestbed.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,22 @@
     holds, shared by the end-to-end scenarios and those of the installed package. */
 namespace UpdaterSteps
 {
-    // Places in the 404 × 126 content, and the Close button of the enlarged failure screen.
-    inline const juce::Point<int> rightButton (334, 96), leftButton (224, 96), failureClose (730, 210);
+    /** The buttons' captions as the program gives them in English, by which the clicks find
+        them; asked for when needed, as the tables are filled before main, in no set order. */
+    namespace Caption
+    {
+        inline juce::String ok() { return StrRes::STR_0001[LANG_EN]; }
+        inline juce::String start() { return StrRes::STR_0002[LANG_EN]; }
+        inline juce::String cancel() { return StrRes::STR_0003[LANG_EN]; }
+        inline juce::String close() { return StrRes::STR_0004[LANG_EN]; }
+    }
+
     constexpr int settleMs = 400;
 
     /** OK on the language screen; the versions show once the controller has told its own. */
     inline void reachConfirmation (Updater& updater, ControllerTestbed& bed)
     {
-        updater.clickAt (rightButton);
+        ASSERT_TRUE (updater.clickButton (Caption::ok()));
         ASSERT_TRUE (bed.controller().waitFor (SimulatedController::Request::version, 1, 20000));
         juce::Thread::sleep (settleMs);
     }

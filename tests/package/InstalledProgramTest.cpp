@@ -41,6 +41,8 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (ControllerTestbed::isFaking()) << "run under umockdev-wrapper";
+            // The clicks find the buttons in the window's accessibility tree.
+            ASSERT_TRUE (Updater::switchAccessibilityOn());
             ASSERT_TRUE (updater.folder().getChildFile ("ZIRIDU4VozediZedozor").existsAsFile()) << "no package below " << installedRoot().getFullPathName();
             ASSERT_TRUE (workingFolder.createDirectory());
             testbed.plugIn();
@@ -65,7 +67,7 @@ namespace
             // Start has the keyboard focus on the confirmation.
             updater.pressKey ("Return");
             ASSERT_NO_FATAL_FAILURE (waitForCompletion (testbed));
-            updater.clickAt (rightButton);
+            ASSERT_TRUE (updater.clickButton (Caption::ok()));
             expectOrderlyExit (updater);
 
             const auto received = testbed.controller().received();

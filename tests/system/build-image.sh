@@ -5,7 +5,9 @@
 # package, read from its control file, since the guest has no network. It is kept outside the
 # work tree, under a key made of all that goes into it, and built again only when that changes.
 #
-#   build-image.sh PACKAGE.deb   → prints the folder that holds vmlinuz, initrd.img and root.img
+#   build-image.sh PACKAGE.deb   → prints the folder that holds vmlinuz, initrd.img and root.img;
+#                                  exit 77 when the image is to be built and a tool for it is
+#                                  missing here (its name on the standard error stream)
 set -euo pipefail
 
 deb=$1
@@ -13,9 +15,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache=${KPX_GUEST_CACHE:-/var/tmp/kpx-tlk4-guest}
 
 # The guest's own base: what boots, logs the seat's user in and answers Inhibit; the X server and
-# input for the program's window; acl, usbutils and xwd for the evidence.
+# input for the program's window; the accessibility bus and the suite's AT-SPI client, which read
+# the screens; acl, usbutils and xwd for the evidence.
 base=(systemd systemd-sysv udev dbus libpam-systemd login kmod initramfs-tools linux-image-amd64
-      polkitd acl usbutils procps xvfb xdotool x11-utils x11-apps)
+      polkitd acl usbutils procps xvfb xdotool x11-utils x11-apps at-spi2-core python3-pyatspi)
 
 # The package's dependencies, without versions, the first of each set of alternatives.
 mapfile -t depends < <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/[[:space:]]//g' | grep -v '^$' | sort -u)
@@ -32,6 +35,13 @@ if [ -f "$image/ready" ]; then
     echo "$image"
     exit 0
 fi
+
+for tool in mmdebstrap:mmdebstrap mkfs.ext4:e2fsprogs; do
+    if ! command -v "${tool%%:*}" > /dev/null; then
+        echo "system test: skipped, no ${tool%%:*} here (Debian's package ${tool#*:}), which builds the guest's image" >&2
+        exit 77
+    fi
+done
 
 echo "Building the guest image $image (about 5 minutes)" >&2
 start=$SECONDS

@@ -2,10 +2,12 @@
 # The installed package against the kernel's own USB and HID stack: builds the package from a
 # build folder as the README's install commands do, boots a Debian 12 guest under QEMU (the image
 # built once per machine by build-image.sh), and runs scenarios.sh there with the package, the
-# simulated controller as a USB gadget, and an update file in the share. Prints the guest's
-# account and ends with the count of its scenarios that passed and failed.
+# simulated controller as a USB gadget, an update file, the suite's AT-SPI client and the
+# program's own strings in the share. Prints the guest's account and ends with the count of its
+# scenarios that passed and failed.
 #
-#   system-test.sh BUILD_DIR    exit 0: passed; 77: skipped, QEMU cannot run here; else failed
+#   system-test.sh BUILD_DIR    exit 0: passed; 77: skipped, and the line before says what this
+#                               machine lacks for it; else failed
 #
 # KPX_SYSTEM_FIGURES=1 adds a figure that takes a whole update more: the program on one CPU.
 set -euo pipefail
@@ -16,8 +18,12 @@ work=$build/tests/system/run
 guest_timeout_s=${KPX_GUEST_TIMEOUT_S:-1500}
 
 # The guest runs on QEMU's own emulation (TCG), which needs nothing of the machine but QEMU.
-if ! qemu-system-x86_64 -accel help 2>/dev/null | grep -q '^tcg$' || ! command -v mmdebstrap > /dev/null; then
-    echo "system test: skipped, QEMU cannot run on this machine"
+if ! command -v qemu-system-x86_64 > /dev/null; then
+    echo "system test: skipped, no qemu-system-x86_64 here (Debian's package qemu-system-x86)"
+    exit 77
+fi
+if ! qemu-system-x86_64 -accel help 2>/dev/null | grep -q '^tcg$'; then
+    echo "system test: skipped, this machine's qemu-system-x86_64 has no TCG, its own emulation, which the guest runs on"
     exit 77
 fi
 
@@ -38,12 +44,15 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log"
 cpack --config "$build/CPackPortableConfig.cmake" -B "$work/package" > "$work/cpack-portable.log" 2>&1 || { cat "$work/cpack-portable.log"; exit 1; }
 cp "$work"/package/kpx-tlk4-updater_*.deb "$work"/package/kpx-tlk4-updater-*.tar.gz "$payload/"
 
-image=$("$here/build-image.sh" "$payload"/kpx-tlk4-updater_*.deb)
+# It says itself what it lacks (77) or where it failed.
+image=$("$here/build-image.sh" "$payload"/kpx-tlk4-updater_*.deb) || exit $?
 echo "system test: guest image $image: $(cat "$image/ready")"
 
 . "$build/programs.sh"
 cp "$gadget_controller" "$lockstep_client" "$payload/"
-cp "$here/scenarios.sh" "$here/session.sh" "$payload/"
+cp "$here/scenarios.sh" "$here/session.sh" "$here/../accessibility/screen_reader.py" "$payload/"
+# The screens are read against the strings the program itself holds.
+"$dump_strings" > "$payload/strings.tsv"
 echo 'exec bash ./scenarios.sh' > "$payload/run.sh"
 [ "${KPX_SYSTEM_FIGURES:-0}" = 1 ] && touch "$payload/more-figures"
 "$make_update_file" "$payload/kpxtlk4__v105.bin" --version-text 1.05 --version-word 0x01050000 --seed 11 > /dev/null
@@ -76,7 +85,7 @@ echo "system test: screenshots and logs in $payload/out; the stage took $((SECON
 
 summary=$(grep -s -a -E '^system: [0-9]+ passed, [0-9]+ failed' "$account" | tail -n 1 | sed 's/^system: //')
 if [ -z "$summary" ]; then
-    echo "system test: the guest gave no summary"
+    echo "system test: the guest's account ($account) has no summary line: the scenarios did not run to their end; its console's last lines:"
     tr -d '\r' < "$serial" | tail -n 40
     exit 1
 fi
