@@ -6,6 +6,12 @@ namespace
 {
     constexpr uint64_t callTimeoutUs = 500 * 1000;
 
+    // D-Bus's own default. The message thread's calls on the accessibility bus never wait for
+    // their answers, so a long limit costs it nothing, while a registry slowed by a loaded
+    // machine takes seconds: a call given up after half a second would leave the program off
+    // the desktop, or think that no screen reader listens, for as long as it runs.
+    constexpr uint64_t answerLimitUs = 25 * 1000 * 1000;
+
     const char* const launcherName = "org.a11y.Bus";
     const char* const launcherPath = "/org/a11y/bus";
 
@@ -67,7 +73,8 @@ atspi::Bus atspi::connectWhereAccessibilityIsOn()
     if (sd_bus_set_address (accessibility.get(), address.c_str()) < 0
         || sd_bus_set_bus_client (accessibility.get(), 1) < 0
         || sd_bus_start (accessibility.get()) < 0
-        || sd_bus_get_unique_name (accessibility.get(), &unique) < 0)
+        || sd_bus_get_unique_name (accessibility.get(), &unique) < 0
+        || sd_bus_set_method_call_timeout (accessibility.get(), answerLimitUs) < 0)
         return {};
 
     return accessibility;

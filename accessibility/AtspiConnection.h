@@ -9,6 +9,8 @@ namespace atspi
     /** Asks the session bus whether assistive technology is on (a screen reader running, or
         accessibility switched on) and where the accessibility bus is, and connects to that bus.
         Null where there is no session bus, nobody answers for the accessibility bus, or it is off.
-        Each call waits at most half a second: it runs off the message thread. */
+        Each of these questions waits at most half a second: it runs off the message thread. The
+        bus returned gives the answers to the calls made on it 25 s, as D-Bus does: they are
+        made without waiting. */
     Bus connectWhereAccessibilityIsOn();
 }
