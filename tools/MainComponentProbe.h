@@ -7,9 +7,9 @@
 class HidCtrl;
 
 /**
-    The one way past the main component's door, for the tools and the tests alone: each function
-    says what it sets or reads, and why the user's and the controller's ways do not reach it.
-    The program never uses it.
+    The one way into the main component's private state, for the tools and the tests alone: each
+    function says what it sets or reads, and why the user's and the controller's ways do not
+    reach it. The program never uses it.
 
     Setting: what only a running update leaves behind, for drawing its screens without a
     controller (render-screens, the screen suites), and the worker's closing work held back.
