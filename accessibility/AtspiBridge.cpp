@@ -26,14 +26,6 @@ namespace
         return (address != nullptr && *address != 0)
             || (runtime != nullptr && *runtime != 0 && juce::File (runtime).getChildFile ("bus").exists());
     }
-
-    /** The object path under which every object of the program is answered for. */
-    std::string objectPathsRoot()
-    {
-        std::string prefix = atspi::Tree::pathPrefix;
-        prefix.pop_back();
-        return prefix;
-    }
 }
 
 AtspiBridge::AtspiBridge (std::function<juce::String()> localeOfTexts)
@@ -116,7 +108,7 @@ void AtspiBridge::takeOver (atspi::Bus connected)
     objects = std::make_unique<atspi::Objects> (*tree, locale);
     changes = std::make_unique<atspi::Changes> (*tree);
 
-    sd_bus_add_fallback (bus.get(), nullptr, objectPathsRoot().c_str(), onCall, this);
+    sd_bus_add_fallback (bus.get(), nullptr, atspi::Tree::objectsPath, onCall, this);
     sd_bus_add_match_async (bus.get(), nullptr, registryOwnerRule, onRegistryOwner, nullptr, this);
     listeners = std::make_unique<atspi::Listeners> (bus.get(), [this] { lookSoon(); });
     hooks = std::make_unique<atspi::Hooks> (*tree, [this] { lookSoon(); });
@@ -129,9 +121,9 @@ void AtspiBridge::takeOver (atspi::Bus connected)
 void AtspiBridge::embed()
 {
     // The application joins the desktop that screen readers walk: the registry's root embeds it.
-    sd_bus_call_method_async (bus.get(), nullptr, "org.a11y.atspi.Registry", atspi::Tree::applicationPath,
+    sd_bus_call_method_async (bus.get(), nullptr, "org.a11y.atspi.Registry", atspi::Tree::applicationPath.c_str(),
                               "org.a11y.atspi.Socket", "Embed", onEmbedded, this, "(so)", tree->busName().c_str(),
-                              atspi::Tree::applicationPath);
+                              atspi::Tree::applicationPath.c_str());
 }
 
 void AtspiBridge::disconnect()

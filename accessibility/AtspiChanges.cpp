@@ -1,14 +1,11 @@
 #include "accessibility/AtspiChanges.h"
 #include "accessibility/AtspiSignal.h"
-
-#include <atspi/atspi-constants.h>
+#include "accessibility/AtspiStates.h"
 
 #include <algorithm>
 
 namespace
 {
-    constexpr std::uint64_t bit (AtspiStateType state) noexcept { return std::uint64_t { 1 } << state; }
-
     /** The states a screen reader follows, the focus last: it speaks the screen before the
         button that takes the focus on it. */
     const std::pair<AtspiStateType, const char*> followedStates[] = {
@@ -23,8 +20,6 @@ namespace
         { ATSPI_STATE_COLLAPSED, "collapsed" },
         { ATSPI_STATE_FOCUSED, "focused" },
     };
-
-    bool has (std::uint64_t states, AtspiStateType state) noexcept { return (states & bit (state)) != 0; }
 }
 
 void atspi::Changes::start()
@@ -64,8 +59,8 @@ void atspi::Changes::renewRenamedFocus (const std::vector<Node>& nodes)
 
         const auto before = seen.find (tree.pathOf (node));
 
-        if (before != seen.end() && has (before->second.states, ATSPI_STATE_FOCUSED)
-            && has (tree.statesOf (node), ATSPI_STATE_FOCUSED) && before->second.name != tree.nameOf (node))
+        if (before != seen.end() && hasState (before->second.states, ATSPI_STATE_FOCUSED)
+            && hasState (tree.statesOf (node), ATSPI_STATE_FOCUSED) && before->second.name != tree.nameOf (node))
             tree.renew (*node.handler);
     }
 }
@@ -90,16 +85,16 @@ void atspi::Changes::signalChanges (sd_bus* bus)
         const auto role = tree.roleOf (node);
 
         unannounced = unannounced || role == ATSPI_ROLE_PROGRESS_BAR || role == ATSPI_ROLE_MENU
-                   || (role == ATSPI_ROLE_COMBO_BOX && has (current.states, ATSPI_STATE_FOCUSED));
+                   || (role == ATSPI_ROLE_COMBO_BOX && hasState (current.states, ATSPI_STATE_FOCUSED));
 
         if (before == seen.end())
         {
             // What is new is announced by its parent's children-changed; on the first look,
             // the window that is active and the object with the focus are announced as well.
-            if (first && has (current.states, ATSPI_STATE_ACTIVE))
+            if (first && hasState (current.states, ATSPI_STATE_ACTIVE))
                 focusAndActivation.emplace_back (path, "Activate");
 
-            if (has (current.states, ATSPI_STATE_FOCUSED))
+            if (hasState (current.states, ATSPI_STATE_FOCUSED))
                 focusAndActivation.emplace_back (path, "focused");
 
             now.emplace (path, std::move (current));
@@ -137,9 +132,9 @@ void atspi::Changes::signalChanges (sd_bus* bus)
 
         for (const auto& [state, stateName] : followedStates)
         {
-            const bool on = has (current.states, state);
+            const bool on = hasState (current.states, state);
 
-            if (on == has (old.states, state))
+            if (on == hasState (old.states, state))
                 continue;
 
             if (state == ATSPI_STATE_FOCUSED && on)

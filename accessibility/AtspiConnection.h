@@ -1,17 +1,10 @@
 #pragma once
 
-#include <systemd/sd-bus.h>
-
-#include <memory>
+#include "platform/SdBusHandles.h"
 
 namespace atspi
 {
-    struct BusRelease
-    {
-        void operator() (sd_bus* bus) const noexcept { sd_bus_close_unref (bus); }
-    };
-
-    using Bus = std::unique_ptr<sd_bus, BusRelease>;
+    using Bus = sd_bus_handles::Bus;
 
     /** Asks the session bus whether assistive technology is on (a screen reader running, or
         accessibility switched on) and where the accessibility bus is, and connects to that bus.

@@ -1,14 +1,10 @@
 #include "accessibility/AtspiTree.h"
-
-#include <atspi/atspi-constants.h>
+#include "accessibility/AtspiStates.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
-    constexpr std::uint64_t bit (AtspiStateType state) noexcept { return std::uint64_t { 1 } << state; }
-
     std::vector<juce::AccessibilityHandler*> windows()
     {
         std::vector<juce::AccessibilityHandler*> result;
@@ -84,7 +80,7 @@ bool atspi::Tree::find (const char* path, Node& node) const
         return false;
 
     // <number>, <number>_<item> or <number>_n<message>
-    const auto rest = p.substr (std::strlen (pathPrefix));
+    const auto rest = p.substr (pathPrefix.size());
     const auto separator = rest.find ('_');
     const auto known = handlers.find (std::atoi (rest.substr (0, separator).c_str()));
 
@@ -308,40 +304,40 @@ std::uint64_t atspi::Tree::statesOf (const Node& node) const
         return 0;
 
     if (node.isNotification())
-        return bit (ATSPI_STATE_ENABLED) | bit (ATSPI_STATE_VISIBLE) | bit (ATSPI_STATE_SHOWING);
+        return stateBit (ATSPI_STATE_ENABLED) | stateBit (ATSPI_STATE_VISIBLE) | stateBit (ATSPI_STATE_SHOWING);
 
     auto& component = node.handler->getComponent();
     const bool showing = component.isShowing();
     std::uint64_t states = 0;
 
     if (component.isEnabled())
-        states |= bit (ATSPI_STATE_ENABLED) | bit (ATSPI_STATE_SENSITIVE);
+        states |= stateBit (ATSPI_STATE_ENABLED) | stateBit (ATSPI_STATE_SENSITIVE);
 
     if (component.isVisible())
-        states |= bit (ATSPI_STATE_VISIBLE);
+        states |= stateBit (ATSPI_STATE_VISIBLE);
 
     if (showing)
-        states |= bit (ATSPI_STATE_SHOWING);
+        states |= stateBit (ATSPI_STATE_SHOWING);
 
     if (auto* list = listOf (node))
     {
         if (node.isListItem())
         {
-            states |= bit (ATSPI_STATE_SELECTABLE);
+            states |= stateBit (ATSPI_STATE_SELECTABLE);
 
             if (list->getSelectedItemIndex() == node.item)
-                states |= bit (ATSPI_STATE_SELECTED);
+                states |= stateBit (ATSPI_STATE_SELECTED);
 
             return states;
         }
 
-        states |= bit (ATSPI_STATE_EXPANDABLE) | (list->isPopupActive() ? bit (ATSPI_STATE_EXPANDED) : bit (ATSPI_STATE_COLLAPSED));
+        states |= stateBit (ATSPI_STATE_EXPANDABLE) | (list->isPopupActive() ? stateBit (ATSPI_STATE_EXPANDED) : stateBit (ATSPI_STATE_COLLAPSED));
     }
 
     if (isTopLevel (*node.handler))
     {
         if (auto* window = dynamic_cast<juce::TopLevelWindow*> (&component); window != nullptr && window->isActiveWindow())
-            states |= bit (ATSPI_STATE_ACTIVE);
+            states |= stateBit (ATSPI_STATE_ACTIVE);
 
         return states;
     }
@@ -351,20 +347,20 @@ std::uint64_t atspi::Tree::statesOf (const Node& node) const
     const bool inOpenList = node.handler->getRole() == juce::AccessibilityRole::menuItem;
 
     if (component.getWantsKeyboardFocus() || inOpenList)
-        states |= bit (ATSPI_STATE_FOCUSABLE);
+        states |= stateBit (ATSPI_STATE_FOCUSABLE);
 
     if (inOpenList ? node.handler->hasFocus (false) : component.hasKeyboardFocus (false))
-        states |= bit (ATSPI_STATE_FOCUSED);
+        states |= stateBit (ATSPI_STATE_FOCUSED);
 
     const auto juceState = node.handler->getCurrentState();
 
-    if (juceState.isCheckable()) states |= bit (ATSPI_STATE_CHECKABLE);
-    if (juceState.isChecked()) states |= bit (ATSPI_STATE_CHECKED);
-    if (juceState.isSelectable()) states |= bit (ATSPI_STATE_SELECTABLE);
-    if (juceState.isSelected()) states |= bit (ATSPI_STATE_SELECTED);
+    if (juceState.isCheckable()) states |= stateBit (ATSPI_STATE_CHECKABLE);
+    if (juceState.isChecked()) states |= stateBit (ATSPI_STATE_CHECKED);
+    if (juceState.isSelectable()) states |= stateBit (ATSPI_STATE_SELECTABLE);
+    if (juceState.isSelected()) states |= stateBit (ATSPI_STATE_SELECTED);
 
     if (auto* text = node.handler->getTextInterface())
-        states |= bit (ATSPI_STATE_MULTI_LINE) | (text->isReadOnly() ? bit (ATSPI_STATE_READ_ONLY) : bit (ATSPI_STATE_EDITABLE));
+        states |= stateBit (ATSPI_STATE_MULTI_LINE) | (text->isReadOnly() ? stateBit (ATSPI_STATE_READ_ONLY) : stateBit (ATSPI_STATE_EDITABLE));
 
     return states;
 }

@@ -42,9 +42,12 @@ namespace atspi
 
         const std::string& busName() const noexcept { return uniqueName; }
 
-        static constexpr const char* applicationPath = "/org/a11y/atspi/accessible/root";
+        /** Where the program's objects live on the bus: the application at "root" under it, every
+            other object at its number. */
+        static constexpr const char* objectsPath = "/org/a11y/atspi/accessible";
+        static inline const std::string pathPrefix = std::string (objectsPath) + "/";
+        static inline const std::string applicationPath = pathPrefix + "root";
         static constexpr const char* nullPath = "/org/a11y/atspi/null";
-        static constexpr const char* pathPrefix = "/org/a11y/atspi/accessible/";
 
         std::string pathOf (const Node& node);
 

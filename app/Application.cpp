@@ -47,7 +47,7 @@ const juce::String Application::getApplicationName()
 
 const juce::String Application::getApplicationVersion()
 {
-    return "1.0.0";
+    return KPX_PROGRAM_VERSION;
 }
 
 bool Application::moreThanOneInstanceAllowed()

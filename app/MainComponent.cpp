@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/ScreenColours.h"
 #include "app/UpdateFileFormat.h"
 
 #include "hid/HidCtrl.h"
@@ -7,14 +8,12 @@
 
 namespace
 {
-    const juce::Colour background (234, 234, 234);
-
     void setUpButton (AlineButton& button, juce::Button::Listener& listener)
     {
         button.addListener (&listener);
         button.setStyle (juce::Font::bold);
-        button.setColour (juce::TextButton::buttonColourId, background);
-        button.setColour (juce::TextButton::buttonOnColourId, background);
+        button.setColour (juce::TextButton::buttonColourId, ScreenColours::background);
+        button.setColour (juce::TextButton::buttonOnColourId, ScreenColours::background);
     }
 }
 
@@ -76,8 +75,8 @@ MainComponent::MainComponent()
     m_pProgressBar = new juce::ProgressBar (m_progress);
     addAndMakeVisible (m_pProgressBar);
     m_pProgressBar->setLookAndFeel (m_pProgressLookAndFeel);
-    m_pProgressBar->setColour (juce::ProgressBar::foregroundColourId, juce::Colour (61, 61, 61));
-    m_pProgressBar->setColour (juce::ProgressBar::backgroundColourId, juce::Colour (8, 8, 8));
+    m_pProgressBar->setColour (juce::ProgressBar::foregroundColourId, ScreenColours::progressForeground);
+    m_pProgressBar->setColour (juce::ProgressBar::backgroundColourId, ScreenColours::progressOtherAreas);
 
     m_pOkButton = new AlineButton ("OK");
     addAndMakeVisible (m_pOkButton);

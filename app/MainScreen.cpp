@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "app/ScreenAccessibility.h"
+#include "app/ScreenColours.h"
 
 #include "ui/AlineButton.h"
 #include <BinaryData.h>
@@ -10,9 +11,6 @@
 
 namespace
 {
-    const juce::Colour background (234, 234, 234);
-    const juce::Colour area0Colour (250, 50, 200);
-    const juce::Colour otherAreaColour (8, 8, 8);
     constexpr float textHeight = 13.0f;
 
     TxtLoader& loader() { return *TxtLoader::getInstance(); }
@@ -82,14 +80,16 @@ void MainComponent::UpdateDrawing()
 
     const auto& screen = *key.screen;
 
-    if (screen.enlarged && (getWidth() != 800 || getHeight() != 240))
+    constexpr auto enlarged = Screen::enlargedSize;
+
+    if (screen.enlarged && (getWidth() != enlarged.width || getHeight() != enlarged.height))
     {
         // Centred in the window, which grows with it; without a window there is nothing to
         // centre in. The new size redraws everything through resized().
         if (getParentComponent() != nullptr)
-            centreWithSize (800, 240);
+            centreWithSize (enlarged.width, enlarged.height);
         else
-            setSize (800, 240);
+            setSize (enlarged.width, enlarged.height);
 
         return;
     }
@@ -322,9 +322,9 @@ void MainComponent::showWidgetsFor (const Screen& screen)
 void MainComponent::applyProgressColour()
 {
     if (m_curArea == 0)
-        m_pProgressBar->setColour (juce::ProgressBar::backgroundColourId, area0Colour);
+        m_pProgressBar->setColour (juce::ProgressBar::backgroundColourId, ScreenColours::progressArea0);
     else if (! m_area0Selected)
-        m_pProgressBar->setColour (juce::ProgressBar::backgroundColourId, otherAreaColour);
+        m_pProgressBar->setColour (juce::ProgressBar::backgroundColourId, ScreenColours::progressOtherAreas);
 }
 
 void MainComponent::publishProgress()
@@ -335,7 +335,7 @@ void MainComponent::publishProgress()
 //==============================================================================
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    g.fillAll (ScreenColours::background);
 
     const auto& screen = Screen::forStatus (m_status);
 

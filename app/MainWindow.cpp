@@ -1,17 +1,20 @@
 #include "app/MainWindow.h"
 
 #include "app/MainComponent.h"
+#include "app/ScreenColours.h"
 
+// The title is the window's name until the screen first redraws inside it, which names the
+// window in the user's language.
 MainWindow::MainWindow()
-    : juce::DocumentWindow ("KPX-TLK4 update program", juce::Colour (234, 234, 234), 0, true),
+    : juce::DocumentWindow ("KPX-TLK4 update program", ScreenColours::background, 0, true),
       m_pMainComponent (nullptr)
 {
     m_pMainComponent = new MainComponent();
-    m_pMainComponent->setSize (404, 126);
+    m_pMainComponent->setSize (Screen::startSize.width, Screen::startSize.height);
 
     // The native title bar is chosen before the window takes its content: a window fitted to
     // the content around a framework title bar, which the native one then replaces, would hand
-    // its whole area to the content and leave it larger than the 404 × 126 every place on the
+    // its whole area to the content and leave it larger than the start size every place on the
     // screen is computed from.
     setUsingNativeTitleBar (true);
     setContentOwned (m_pMainComponent, true);

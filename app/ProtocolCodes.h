@@ -1,19 +1,16 @@
 #pragma once
 
+#include "hid/ControllerReports.h"
+
 // The wire format of the controller's update protocol: byte 0 of every 64-byte report is the
 // target, byte 1 the command of a request or the code of its answer. Bytes that a request does
 // not name are 0. Integers in requests are 32-bit little-endian; the version word in the
 // answer is 32-bit big-endian, as in the update file.
 
-/** The size of every report, request and answer alike. */
-constexpr int REPORT_SIZE = 64;
-
-/** Where every report keeps its target and its command or answer code. */
-constexpr int FLD_TARGET = 0;
+/** Where every report keeps its command or answer code, after its target (FLD_TARGET). */
 constexpr int FLD_CODE = 1;
 
-/** Targets: the device, or one of the update areas (the area's id). */
-constexpr unsigned char TGT_SYSTEM = 0xF0;
+/** Targets: the device (TGT_SYSTEM), or one of the update areas (the area's id). */
 constexpr unsigned char TGT_AREA0 = 0xF1;
 constexpr unsigned char TGT_AREA1 = 0xF2;
 constexpr unsigned char TGT_AREA2 = 0xF7;

@@ -71,7 +71,17 @@ struct Screen
         warningIcon = 1 << 2
     };
 
-    /** The window's size from the screen on: enlarged is 800 × 240, and never smaller again. */
+    /** The content's size: at start, which every place on a screen is computed from, and
+        enlarged, which a screen that enlarges it keeps for good. */
+    struct Size
+    {
+        int width, height;
+    };
+
+    static constexpr Size startSize { 404, 126 };
+    static constexpr Size enlargedSize { 800, 240 };
+
+    /** The window's size from the screen on: enlargedSize, and never smaller again. */
     enum class Window
     {
         asBefore,
@@ -115,7 +125,7 @@ struct Screen
     bool languageList, progressBar, warningIcon;
     Button ok, cancel;
     Focus focus;
-    bool enlarged; ///< 800 × 240 from here on, never smaller again
+    bool enlarged; ///< enlargedSize from here on, never smaller again
 
     /** The screen that a status shows. */
     static const Screen& forStatus (int status) noexcept;

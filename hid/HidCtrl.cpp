@@ -91,7 +91,7 @@ void HidCtrl::matchingCallBack()
 
 void HidCtrl::inputCallBack (int)
 {
-    unsigned char buffer[64];
+    unsigned char buffer[REPORT_SIZE];
     const auto n = m_pHidUtil->deviceInput (buffer, sizeof (buffer), 0);
 
     if (n == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hid/ControllerReports.h"
 #include "hid/HidHandler.h"
 
 #include <atomic>
@@ -44,10 +45,10 @@ public:
     //==============================================================================
     HidHandler* m_pHandler = nullptr;
     HidUtil* m_pHidUtil = nullptr;
-    std::atomic<int> m_connected { 0 }; ///< 1 while the controller is held; read by the worker
-    int m_version = 0;                  ///< the device's version number in decimal
-    unsigned char m_input[64] {};       ///< the last input report passed on
-    std::size_t m_inputLength = 0;      ///< valid bytes in m_input, 0 to 64
+    std::atomic<int> m_connected { 0 };    ///< 1 while the controller is held; read by the worker
+    int m_version = 0;                     ///< the device's version number in decimal
+    unsigned char m_input[REPORT_SIZE] {}; ///< the last input report passed on
+    std::size_t m_inputLength = 0;         ///< valid bytes in m_input, 0 to REPORT_SIZE
 
 private:
     HidCtrl (const HidCtrl&) = delete;

@@ -1,6 +1,7 @@
 #include "hid/HidUtil.h"
 
 #include "hid/ControllerIds.h"
+#include "hid/ControllerReports.h"
 #include "hid/HidDeviceList.h"
 
 #include <cstdio>
@@ -9,17 +10,12 @@
 HidUtil* HidUtil::m_pinstance = nullptr;
 const int HidUtil::HidDeviceType[6] = { 0, 0x4C, 0x52, 0x53, 0x54, 0 };
 
-namespace
-{
-    constexpr int reportSize = 64;
-}
-
 //==============================================================================
 HidUtil::HidUtil()
     : m_pHandler (nullptr),
       m_kind (0),
       m_pDevice (nullptr),
-      m_pReportBuf (new unsigned char[reportSize]),
+      m_pReportBuf (new unsigned char[REPORT_SIZE]),
       m_reportLength (0),
       m_matchingRegistered (false),
       m_registered (false)
@@ -189,18 +185,18 @@ void HidUtil::takeDevice (IOHIDDeviceRef device)
         m_pDevice = device;
     }
 
-    std::memset (m_pReportBuf, 0, reportSize);
+    std::memset (m_pReportBuf, 0, REPORT_SIZE);
     m_reportLength = 0;
 
     IOHIDDeviceRegisterRemovalCallback (device, Handle_IOHIDDeviceRemovalCallback, this);
-    IOHIDDeviceRegisterInputReportCallback (device, m_pReportBuf, reportSize, Handle_IOHIDDeviceIOHIDReportCallback, nullptr);
+    IOHIDDeviceRegisterInputReportCallback (device, m_pReportBuf, REPORT_SIZE, Handle_IOHIDDeviceIOHIDReportCallback, nullptr);
     IOHIDDeviceScheduleWithRunLoop (device, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
 }
 
 void HidUtil::releaseDevice()
 {
     IOHIDDeviceRegisterRemovalCallback (m_pDevice, nullptr, nullptr);
-    IOHIDDeviceRegisterInputReportCallback (m_pDevice, m_pReportBuf, reportSize, nullptr, nullptr);
+    IOHIDDeviceRegisterInputReportCallback (m_pDevice, m_pReportBuf, REPORT_SIZE, nullptr, nullptr);
     IOHIDDeviceUnscheduleFromRunLoop (m_pDevice, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
 
     {
@@ -208,7 +204,7 @@ void HidUtil::releaseDevice()
         m_pDevice = nullptr;
     }
 
-    std::memset (m_pReportBuf, 0, reportSize);
+    std::memset (m_pReportBuf, 0, REPORT_SIZE);
     m_reportLength = 0;
 }
 
@@ -242,8 +238,8 @@ void HidUtil::Handle_IOHIDDeviceIOHIDReportCallback (void*, int, void*, IOHIDRep
         return;
 
     // The cap compares the low 32 bits of the length, taken as unsigned.
-    self->m_reportLength = (int) std::min<unsigned int> ((unsigned int) inReportLength, reportSize);
+    self->m_reportLength = (int) std::min<unsigned int> ((unsigned int) inReportLength, REPORT_SIZE);
 
-    if (self->m_pReportBuf[0] >= 0xF0 && self->m_pHandler != nullptr)
+    if (self->m_pReportBuf[FLD_TARGET] >= TGT_SYSTEM && self->m_pHandler != nullptr)
         self->m_pHandler->inputCallBack (0);
 }

@@ -15,16 +15,6 @@ CFTypeID CFArrayGetTypeID()
     return cf::arrayTypeId;
 }
 
-CFArrayRef CFArrayCreate (CFAllocatorRef alloc, const void** values, CFIndex numValues, const CFArrayCallBacks* callBacks)
-{
-    auto* array = CFArrayCreateMutable (alloc, numValues, callBacks);
-
-    for (CFIndex i = 0; values != nullptr && i < numValues; ++i)
-        CFArrayAppendValue (array, values[i]);
-
-    return array;
-}
-
 CFMutableArrayRef CFArrayCreateMutable (CFAllocatorRef, CFIndex, const CFArrayCallBacks* callBacks)
 {
     return new cf::Array (callBacks);

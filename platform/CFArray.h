@@ -17,8 +17,6 @@ typedef cf::Array* CFMutableArrayRef;
 
 CFTypeID CFArrayGetTypeID();
 
-/** An array of numValues values, retained when callBacks is kCFTypeArrayCallBacks. */
-CFArrayRef CFArrayCreate (CFAllocatorRef alloc, const void** values, CFIndex numValues, const CFArrayCallBacks* callBacks);
 CFMutableArrayRef CFArrayCreateMutable (CFAllocatorRef alloc, CFIndex capacity, const CFArrayCallBacks* callBacks);
 
 CFIndex CFArrayGetCount (CFArrayRef theArray);

@@ -21,12 +21,6 @@ void CFRelease (CFTypeRef cf)
         delete o;
 }
 
-CFIndex CFGetRetainCount (CFTypeRef cf)
-{
-    auto* o = cf::object (cf);
-    return o != nullptr ? o->retainCount.load (std::memory_order_relaxed) : 0;
-}
-
 CFTypeID CFGetTypeID (CFTypeRef cf)
 {
     auto* o = cf::object (cf);

@@ -82,6 +82,5 @@ namespace cf
 
 CFTypeRef CFRetain (CFTypeRef cf);
 void CFRelease (CFTypeRef cf);
-CFIndex CFGetRetainCount (CFTypeRef cf);
 /** The kind of a CF object; 0 for a null reference. */
 CFTypeID CFGetTypeID (CFTypeRef cf);

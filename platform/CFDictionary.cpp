@@ -29,22 +29,11 @@ long cf::Dictionary::find (const void* key) const
     return -1;
 }
 
-CFTypeID CFDictionaryGetTypeID()
-{
-    return cf::dictionaryTypeId;
-}
-
 CFMutableDictionaryRef CFDictionaryCreateMutable (CFAllocatorRef, CFIndex,
                                                   const CFDictionaryKeyCallBacks* keyCallBacks,
                                                   const CFDictionaryValueCallBacks* valueCallBacks)
 {
     return new cf::Dictionary (keyCallBacks, valueCallBacks);
-}
-
-CFIndex CFDictionaryGetCount (CFDictionaryRef theDict)
-{
-    auto* d = dictionaryOf (theDict);
-    return d != nullptr ? static_cast<CFIndex> (d->keys.values.size()) : 0;
 }
 
 void CFDictionarySetValue (CFMutableDictionaryRef theDict, const void* key, const void* value)

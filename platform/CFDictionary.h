@@ -20,12 +20,9 @@ namespace cf
 typedef const cf::Dictionary* CFDictionaryRef;
 typedef cf::Dictionary* CFMutableDictionaryRef;
 
-CFTypeID CFDictionaryGetTypeID();
-
 CFMutableDictionaryRef CFDictionaryCreateMutable (CFAllocatorRef alloc, CFIndex capacity,
                                                   const CFDictionaryKeyCallBacks* keyCallBacks,
                                                   const CFDictionaryValueCallBacks* valueCallBacks);
-CFIndex CFDictionaryGetCount (CFDictionaryRef theDict);
 /** Sets or replaces the value stored under key. */
 void CFDictionarySetValue (CFMutableDictionaryRef theDict, const void* key, const void* value);
 /** The value stored under key, lent; null when there is none. */

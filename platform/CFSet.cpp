@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-CFTypeID CFSetGetTypeID()
-{
-    return cf::setTypeId;
-}
-
 CFSetRef CFSetCreate (CFAllocatorRef, const void** values, CFIndex numValues, const CFSetCallBacks* callBacks)
 {
     auto* set = new cf::Set (callBacks);

@@ -16,8 +16,6 @@ typedef const cf::Set* CFSetRef;
 
 typedef void (*CFSetApplierFunction) (const void* value, void* context);
 
-CFTypeID CFSetGetTypeID();
-
 /** A set of the given values; a value given twice is held once. */
 CFSetRef CFSetCreate (CFAllocatorRef alloc, const void** values, CFIndex numValues, const CFSetCallBacks* callBacks);
 CFIndex CFSetGetCount (CFSetRef theSet);

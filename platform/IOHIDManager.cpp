@@ -136,12 +136,6 @@ void IOHIDManagerScheduleWithRunLoop (IOHIDManagerRef manager, CFRunLoopRef, CFS
         m->schedule();
 }
 
-void IOHIDManagerUnscheduleFromRunLoop (IOHIDManagerRef manager, CFRunLoopRef, CFStringRef)
-{
-    if (auto* m = managerOf (manager))
-        m->unschedule();
-}
-
 //==============================================================================
 CFTypeRef IOHIDDeviceGetProperty (IOHIDDeviceRef device, CFStringRef key)
 {

@@ -85,7 +85,6 @@ CFSetRef IOHIDManagerCopyDevices (IOHIDManagerRef manager);
 void IOHIDManagerRegisterDeviceMatchingCallback (IOHIDManagerRef manager, IOHIDDeviceCallback callback, void* context);
 
 void IOHIDManagerScheduleWithRunLoop (IOHIDManagerRef manager, CFRunLoopRef runLoop, CFStringRef runLoopMode);
-void IOHIDManagerUnscheduleFromRunLoop (IOHIDManagerRef manager, CFRunLoopRef runLoop, CFStringRef runLoopMode);
 
 //==============================================================================
 /** A property of the device ("VendorID", "ProductID", "VersionNumber", "LocationID"), lent; null if absent. */

@@ -3,12 +3,12 @@
 #include <juce_events/juce_events.h>
 
 LoopWatch::LoopWatch (int fd, std::function<void()> onReady)
-    : m_fd (fd),
-      m_onReady (std::make_shared<std::function<void()>> (std::move (onReady)))
+    : fd (fd),
+      onReady (std::make_shared<std::function<void()>> (std::move (onReady)))
 {
-    std::weak_ptr<std::function<void()>> onReadyWhileWatched = m_onReady;
+    std::weak_ptr<std::function<void()>> onReadyWhileWatched = this->onReady;
 
-    juce::LinuxEventLoop::registerFdCallback (m_fd, [onReadyWhileWatched] (int) {
+    juce::LinuxEventLoop::registerFdCallback (fd, [onReadyWhileWatched] (int) {
         if (const auto run = onReadyWhileWatched.lock())
             (*run)();
     });
@@ -16,5 +16,5 @@ LoopWatch::LoopWatch (int fd, std::function<void()> onReady)
 
 LoopWatch::~LoopWatch()
 {
-    juce::LinuxEventLoop::unregisterFdCallback (m_fd);
+    juce::LinuxEventLoop::unregisterFdCallback (fd);
 }

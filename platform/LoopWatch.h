@@ -22,11 +22,11 @@ public:
     ~LoopWatch();
 
 private:
-    const int m_fd;
+    const int fd;
 
     // The loop's callback holds only a weak reference: once this goes, it finds nothing to run.
     // While it runs, it holds its own, so that a watch destroyed from within stays whole.
-    std::shared_ptr<std::function<void()>> m_onReady;
+    std::shared_ptr<std::function<void()>> onReady;
 
     LoopWatch (const LoopWatch&) = delete;
     LoopWatch& operator= (const LoopWatch&) = delete;

@@ -1,6 +1,5 @@
 #include "platform/SleepInhibitor.h"
-
-#include <systemd/sd-bus.h>
+#include "platform/SdBusHandles.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,12 +25,7 @@ namespace
     // have to start: seconds on a slow machine, never this long unless something hangs.
     constexpr std::chrono::microseconds answerLimit = std::chrono::seconds (25);
 
-    struct BusCloser
-    {
-        void operator() (sd_bus* bus) const noexcept { sd_bus_close_unref (bus); }
-    };
-
-    using Bus = std::unique_ptr<sd_bus, BusCloser>;
+    using Bus = sd_bus_handles::Bus;
 
     /** What came of the request: the lock's descriptor, or what failed. */
     struct Outcome
@@ -145,83 +139,83 @@ namespace
 
 //==============================================================================
 SleepInhibitor::SleepInhibitor (std::string who, std::string why, std::function<void()> answered)
-    : m_who (std::move (who)),
-      m_why (std::move (why)),
-      m_answered (std::move (answered)),
-      m_cancelFd (eventfd (0, EFD_CLOEXEC))
+    : who (std::move (who)),
+      why (std::move (why)),
+      onAnswered (std::move (answered)),
+      cancelFd (eventfd (0, EFD_CLOEXEC))
 {
-    if (m_cancelFd < 0)
+    if (cancelFd < 0)
     {
-        m_hasAnswered = true;
-        m_failure = std::string ("make the request's stop: ") + std::strerror (errno);
+        answerIn = true;
+        failure = std::string ("make the request's stop: ") + std::strerror (errno);
         return;
     }
 
-    m_request = std::thread ([this] { ask(); });
+    request = std::thread ([this] { ask(); });
 }
 
 SleepInhibitor::~SleepInhibitor()
 {
     const uint64_t one = 1;
 
-    if (m_cancelFd >= 0)
-        (void) write (m_cancelFd, &one, sizeof (one));
+    if (cancelFd >= 0)
+        (void) write (cancelFd, &one, sizeof (one));
 
-    if (m_request.joinable())
-        m_request.join();
+    if (request.joinable())
+        request.join();
 
-    if (m_lockFd >= 0)
-        close (m_lockFd);
+    if (lockFd >= 0)
+        close (lockFd);
 
-    if (m_cancelFd >= 0)
-        close (m_cancelFd);
+    if (cancelFd >= 0)
+        close (cancelFd);
 }
 
 void SleepInhibitor::hold()
 {
     {
-        const std::lock_guard<std::mutex> guard (m_lock);
-        m_wanted = true;
+        const std::lock_guard<std::mutex> guard (stateLock);
+        wanted = true;
 
-        if (! m_grantLetGo)
+        if (! grantLetGo)
             return;
 
-        m_grantLetGo = false;
+        grantLetGo = false;
     }
 
     // The request that let go of its grant has ended with it: polkit, started for it, now
     // answers the second one at once.
-    m_request.join();
-    m_request = std::thread ([this] { ask(); });
+    request.join();
+    request = std::thread ([this] { ask(); });
 }
 
 bool SleepInhibitor::hasAnswered() const
 {
-    const std::lock_guard<std::mutex> guard (m_lock);
-    return m_hasAnswered;
+    const std::lock_guard<std::mutex> guard (stateLock);
+    return answerIn;
 }
 
 bool SleepInhibitor::isHeld() const
 {
-    const std::lock_guard<std::mutex> guard (m_lock);
-    return m_lockFd >= 0;
+    const std::lock_guard<std::mutex> guard (stateLock);
+    return lockFd >= 0;
 }
 
 bool SleepInhibitor::settle()
 {
-    std::string failure;
+    std::string reason;
 
     {
-        const std::lock_guard<std::mutex> guard (m_lock);
+        const std::lock_guard<std::mutex> guard (stateLock);
 
-        if (m_lockFd >= 0 || m_settled)
-            return m_lockFd >= 0;
+        if (lockFd >= 0 || settled)
+            return lockFd >= 0;
 
-        m_settled = true;
-        failure = m_hasAnswered ? m_failure : "no answer from logind yet";
+        settled = true;
+        reason = answerIn ? failure : "no answer from logind yet";
     }
 
-    std::fprintf (stderr, "Cannot hold off sleep and shutdown (%s): the update goes on without it\n", failure.c_str());
+    std::fprintf (stderr, "Cannot hold off sleep and shutdown (%s): the update goes on without it\n", reason.c_str());
     return false;
 }
 
@@ -229,28 +223,28 @@ void SleepInhibitor::ask()
 {
     ::pthread_setname_np (::pthread_self(), "logind lock");
 
-    const auto outcome = askLogind (m_who, m_why, m_cancelFd);
+    const auto outcome = askLogind (who, why, cancelFd);
 
     if (! outcome.answered)
         return;
 
     {
-        const std::lock_guard<std::mutex> guard (m_lock);
+        const std::lock_guard<std::mutex> guard (stateLock);
 
         // Until the lock is needed, holding it would only keep the machine from sleeping while
         // nothing is written: the grant has done its work, polkit is running.
-        if (! m_wanted && outcome.lockFd >= 0)
+        if (! wanted && outcome.lockFd >= 0)
         {
             close (outcome.lockFd);
-            m_grantLetGo = true;
+            grantLetGo = true;
             return;
         }
 
-        m_hasAnswered = true;
-        m_lockFd = outcome.lockFd;
-        m_failure = outcome.failure;
+        answerIn = true;
+        lockFd = outcome.lockFd;
+        failure = outcome.failure;
     }
 
-    if (m_answered)
-        m_answered();
+    if (onAnswered)
+        onAnswered();
 }

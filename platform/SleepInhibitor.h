@@ -54,19 +54,19 @@ public:
 private:
     void ask();
 
-    const std::string m_who, m_why;
-    const std::function<void()> m_answered;
-    const int m_cancelFd; ///< an eventfd that ends the request's wait
+    const std::string who, why;
+    const std::function<void()> onAnswered;
+    const int cancelFd; ///< an eventfd that ends the request's wait
 
-    mutable std::mutex m_lock;
-    bool m_wanted = false;     ///< hold() was called: a grant is kept
-    bool m_grantLetGo = false; ///< a grant came before hold() and was let go; its thread has ended
-    bool m_hasAnswered = false;
-    int m_lockFd = -1;
-    std::string m_failure;
-    bool m_settled = false;
+    mutable std::mutex stateLock;
+    bool wanted = false;     ///< hold() was called: a grant is kept
+    bool grantLetGo = false; ///< a grant came before hold() and was let go; its thread has ended
+    bool answerIn = false;
+    int lockFd = -1;
+    std::string failure;
+    bool settled = false;
 
-    std::thread m_request;
+    std::thread request;
 
     SleepInhibitor (const SleepInhibitor&) = delete;
     SleepInhibitor& operator= (const SleepInhibitor&) = delete;

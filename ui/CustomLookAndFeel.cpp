@@ -8,6 +8,12 @@
 namespace juce
 {
     //==============================================================================
+    LangLookAndFeel::LangLookAndFeel()
+    {
+        // The list's own dark blue behind the item under the pointer or the arrow keys.
+        setColour (PopupMenu::highlightedBackgroundColourId, Colour (0xff000040));
+    }
+
     LangLookAndFeel::~LangLookAndFeel() = default;
 
     Font LangLookAndFeel::getComboBoxFont (ComboBox& box)
@@ -18,10 +24,10 @@ namespace juce
         return TypefaceResolver::font (TxtLoader::getInstance()->getFont (language), height, Font::plain);
     }
 
-    // JUCE 7.0.5's LookAndFeel_V2::drawPopupMenuItem, line for line, but for two places: the
-    // highlight is the list's own dark blue (0xff000040) rather than the colour id's, and an
-    // item that is a language's name is drawn in that language's face, 17 px high. Keep it in
-    // step with JUCE's body when the framework moves.
+    // JUCE 7.0.5's LookAndFeel_V2::drawPopupMenuItem, line for line, but for what no colour id
+    // or font of the look-and-feel can do: an item that is a language's name is drawn in that
+    // language's own face, 17 px high, where JUCE draws every item in the menu's one font. Keep
+    // it in step with JUCE's body when the framework moves.
     void LangLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator, bool isActive,
                                              bool isHighlighted, bool isTicked, bool hasSubMenu, const String& text,
                                              const String& shortcutKeyText, const Drawable* icon, const Colour* textColour)
@@ -43,7 +49,7 @@ namespace juce
 
         if (isHighlighted)
         {
-            g.setColour (Colour (0xff000040));
+            g.setColour (findColour (PopupMenu::highlightedBackgroundColourId));
             g.fillRect (r);
             g.setColour (findColour (PopupMenu::highlightedTextColourId));
         }

@@ -11,6 +11,7 @@ namespace juce
     class LangLookAndFeel : public JuceText::LookAndFeel<LookAndFeel_V2>
     {
     public:
+        LangLookAndFeel();
         ~LangLookAndFeel() override;
 
         void drawPopupMenuItem (Graphics&, const Rectangle<int>& area, bool isSeparator, bool isActive,

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a project header from a layer it must not use. The layers,
-# from the top: tools → app → ui, hid, text, accessibility → platform; platform knows nothing
+# from the top: tools → app → ui → text, hid, accessibility → platform; platform knows nothing
 # above it, and nothing but the tests includes from tests/. Usage: check-layering.sh SOURCE_ROOT
 set -euo pipefail
 cd "${1:?source root}"
@@ -11,7 +11,7 @@ declare -A may_use=(
     [accessibility]="platform"
     [text]="platform"
     [hid]="platform"
-    [ui]="text platform"
+    [ui]="text"
     [app]="ui hid text accessibility platform"
     [tools]="app ui hid text accessibility platform"
 )
