@@ -125,7 +125,7 @@ void Application::timerCallback()
     // The user who asked to quit while the firmware went in still learns how the update ended:
     // a failure stays on the screen until Close, and the completion shows for a moment (or
     // until OK) before the program ends.
-    if (content->m_status == STS_COMPLETE)
+    if (content->status() == STS_COMPLETE)
     {
         m_pendingQuit = PendingQuit::afterCompletionShown;
         startTimer (completionShownMs);

@@ -53,7 +53,6 @@ MainComponent::MainComponent()
 
     m_langLookAndFeel.setDefaultSansSerifTypefaceName ("Hiragino Maru Gothic Pro W4");
     juce::LookAndFeel::setDefaultLookAndFeel (&m_langLookAndFeel);
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("Hiragino Maru Gothic Pro W4");
 
     // The screen is a group of its own for a screen reader: its text, then its widgets.
     setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
@@ -87,17 +86,8 @@ MainComponent::MainComponent()
     addAndMakeVisible (m_pCancelButton);
     setUpButton (*m_pCancelButton, *this);
 
-    std::fill (std::begin (m_recvBuf), std::end (m_recvBuf), 0);
-
     m_pHidCtrl = new HidCtrl();
     m_pHidCtrl->initialize (this, 1);
-
-    for (auto& area : m_updArea)
-    {
-        area.size = area.offset = area.address = 0;
-        area.status = UPD_NONE;
-        area.id = 0;
-    }
 
     const int osType = juce::SystemStats::getOperatingSystemType();
     m_sleepAfterIo = sleepsAfterIo (osType);

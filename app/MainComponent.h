@@ -132,6 +132,23 @@ public:
     /** How many cycles the worker has begun: a look at its pace from outside. */
     int cyclesRun() const noexcept { return m_cyclesRun; }
 
+    //==============================================================================
+    // What the rest of the program, the tools and the tests see: the status, as a number the
+    // screens are drawn from, and the widgets the user sees and acts on. Whatever must set the
+    // state a running update would leave, or look at the engine's inside, goes through
+    // MainComponentProbe (tools/), which says in each name what it sets or reads and why.
+
+    /** The status code now: 0 idle, 1 to 8 the worker's stages, 0xE01 to 0xE41 an error. */
+    int status() const noexcept { return m_status.load(); }
+
+    AlineButton& okButton() const noexcept { return *m_pOkButton; }
+    AlineButton& cancelButton() const noexcept { return *m_pCancelButton; }
+    juce::ComboBox& languageList() const noexcept { return *m_pLangBox; }
+    juce::ProgressBar& progressBar() const noexcept { return *m_pProgressBar; }
+
+private:
+    friend class MainComponentProbe;
+
     /** Whether an operating-system type pauses after each exchange, and whether the worker
         releases the HID controller at the end of a completed update. */
     static bool sleepsAfterIo (int osType) noexcept { return osType <= 262; }
@@ -177,11 +194,13 @@ public:
     std::atomic<int> m_curArea;
     std::atomic<bool> m_area0Selected;
     std::atomic<double> m_workerProgress; ///< the progress as the worker computes it
-    bool m_sleepAfterIo;                  ///< set by the constructor, read by the exchanges
-    juce::uint16 m_osType;                ///< set by the constructor, read by the worker at completion
-    juce::uint64 m_crcTable[256];         ///< built by the constructor, read by the checks
+    // On Linux the operating-system type is 0x0400, above both thresholds: no exchange pauses
+    // and the worker releases the controller at completion, always. Both stay, with their
+    // thresholds, as the types below them have them.
+    bool m_sleepAfterIo;          ///< set by the constructor, read by the exchanges
+    juce::uint16 m_osType;        ///< set by the constructor, read by the worker at completion
+    juce::uint64 m_crcTable[256]; ///< built by the constructor, read by the checks
 
-private:
     //==============================================================================
     // The screens; message thread only.
 

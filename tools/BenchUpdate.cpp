@@ -126,11 +126,11 @@ namespace
         auto component = std::make_unique<MainComponent>();
         component->setSize (404, 126);
 
-        component->buttonClicked (component->m_pOkButton);
+        component->buttonClicked (&component->okButton());
 
-        if (! MessageLoop::runUntil ([&] { return component->m_status == STS_CONFIRM; }, 60000))
+        if (! MessageLoop::runUntil ([&] { return component->status() == STS_CONFIRM; }, 60000))
         {
-            std::fprintf (stderr, "bench-update: no confirmation screen (status 0x%X)\n", component->m_status.load());
+            std::fprintf (stderr, "bench-update: no confirmation screen (status 0x%X)\n", component->status());
             return false;
         }
 
@@ -138,11 +138,14 @@ namespace
         const double cpuBefore = cpuSeconds();
         const auto start = juce::Time::getHighResolutionTicks();
 
-        component->buttonClicked (component->m_pOkButton);
+        component->buttonClicked (&component->okButton());
 
-        if (! MessageLoop::runUntil ([&] { return component->m_finished == 1; }, 15 * 60 * 1000))
+        // The worker ends once it has done its closing work, or on the error that stopped it.
+        const bool ended = MessageLoop::runUntil ([&] { return ! component->isThreadRunning(); }, 15 * 60 * 1000);
+
+        if (! ended || component->status() != STS_COMPLETE)
         {
-            std::fprintf (stderr, "bench-update: the update did not complete (status 0x%X)\n", component->m_status.load());
+            std::fprintf (stderr, "bench-update: the update did not complete (status 0x%X)\n", component->status());
             return false;
         }
 

@@ -8,6 +8,7 @@
 
 #include "app/MainComponent.h"
 #include "text/Table.h"
+#include "tools/MainComponentProbe.h"
 
 #include <cstdio>
 
@@ -46,8 +47,7 @@ namespace
 
     void show (MainComponent& screen, int status)
     {
-        screen.m_status.storeWhen ([] (int) { return true; }, status);
-        screen.UpdateDrawing();
+        MainComponentProbe::showScreenOfStatus (screen, status);
     }
 
     juce::String fileNameFor (int lang, const Shot& shot)
@@ -63,14 +63,9 @@ namespace
         window.setSize (404, 126);
 
         // Picked in the list as a user would, so that the list and the texts agree.
-        screen.m_pLangBox->setSelectedId (lang + 1, juce::dontSendNotification);
-        screen.comboBoxChanged (screen.m_pLangBox);
-        screen.m_devVersion = "1.00";
-        screen.m_updVersion = "1.05";
-        screen.m_updFileState = 8;
-        screen.m_curArea = shot.area1 ? 1 : 0;
-        screen.m_area0Selected = ! shot.area1;
-        screen.m_workerProgress = shownProgress;
+        screen.languageList().setSelectedId (lang + 1, juce::sendNotificationSync);
+        MainComponentProbe::setVersionsOfAcceptedFile (screen, "1.00", "1.05");
+        MainComponentProbe::setWritingPosition (screen, shot.area1 ? 1 : 0, ! shot.area1, shownProgress);
         screen.setSize (404, 126);
 
         // The completion screen keeps the buttons of the writing screens before it.

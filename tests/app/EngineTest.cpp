@@ -1,6 +1,7 @@
 // The update engine against a simulated controller on a virtual HID device.
 
 #include "hid/HidCtrl.h"
+#include "tools/MainComponentProbe.h"
 
 #include "tests/support/ComponentOnVirtualController.h"
 #include "tests/support/FileModesObeyed.h"
@@ -37,15 +38,15 @@ namespace
         /** OK, and Start once the versions show; returns the status the worker ended on. */
         int runUpdate()
         {
-            press (component->m_pOkButton);
-            EXPECT_TRUE (waitUntil ([&] { return component->m_status != STS_IDLE; }));
+            press (component->okButton());
+            EXPECT_TRUE (waitUntil ([&] { return component->status() != STS_IDLE; }));
 
-            if (component->m_status == STS_CONFIRM)
-                press (component->m_pOkButton);
+            if (component->status() == STS_CONFIRM)
+                press (component->okButton());
 
             EXPECT_TRUE (waitForWorkerToEnd());
             GuiTestEnvironment::pump (20);
-            return component->m_status;
+            return component->status();
         }
 
         std::vector<SimulatedController::Received> requestsOf (Request kind)
@@ -77,7 +78,7 @@ namespace
         build();
 
         EXPECT_EQ (runUpdate(), STS_COMPLETE);
-        EXPECT_TRUE (waitUntil ([&] { return component->m_finished == 1; }));
+        EXPECT_TRUE (waitUntil ([&] { return MainComponentProbe::engineFindings (*component).finished; }));
 
         const auto plain = UpdateFileBesideTests::contentsOf (file);
         EXPECT_TRUE (flashEquals (plain, 0, 0x1D0000));
@@ -122,9 +123,9 @@ namespace
         const auto file = updateFile.make (version105);
         build (deviceWith (0x01050000));
 
-        EXPECT_EQ (component->m_pHidCtrl != nullptr, true);
+        EXPECT_NE (MainComponentProbe::hidCtrl (*component), nullptr);
         EXPECT_EQ (runUpdate(), STS_COMPLETE);
-        EXPECT_EQ (component->m_totalSize, 0x0E1000);
+        EXPECT_EQ (MainComponentProbe::engineFindings (*component).totalSize, 0x0E1000);
 
         const auto prepare = requestsOf (Request::prepare);
         ASSERT_EQ (prepare.size(), 1u);
@@ -153,7 +154,7 @@ namespace
 
         build();
         EXPECT_EQ (runUpdate(), STS_COMPLETE);
-        EXPECT_TRUE (component->m_scrambled);
+        EXPECT_TRUE (MainComponentProbe::engineFindings (*component).scrambled);
         EXPECT_TRUE (flashEquals (plain, 0, 0x1D0000));
     }
 
@@ -173,14 +174,15 @@ namespace
         updateFile.make (version105);
         build (deviceWith (0x01000000, "1.00"));
 
-        press (component->m_pOkButton);
+        press (component->okButton());
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
-        EXPECT_EQ (component->m_devVersion, "1.00");
-        EXPECT_EQ (component->m_updVersion, "1.05");
-        EXPECT_EQ (component->m_updArea[0].status, UPD_WRITE);
+        const auto found = MainComponentProbe::engineFindings (*component);
+        EXPECT_EQ (found.devVersion, "1.00");
+        EXPECT_EQ (found.updVersion, "1.05");
+        EXPECT_EQ (found.areaStatus[0], UPD_WRITE);
 
         GuiTestEnvironment::pump (200);
-        EXPECT_EQ (component->m_status, STS_CONFIRM);
+        EXPECT_EQ (component->status(), STS_CONFIRM);
         EXPECT_EQ (controller().received().size(), 2u);
     }
 
@@ -191,9 +193,9 @@ namespace
         settings.versionText = { { 0xFF, 0xFF, 0xFF, 0xFF } };
         build (settings);
 
-        press (component->m_pOkButton);
+        press (component->okButton());
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
-        EXPECT_EQ (component->m_devVersion, "0.00");
+        EXPECT_EQ (MainComponentProbe::engineFindings (*component).devVersion, "0.00");
     }
 
     //==============================================================================
@@ -226,7 +228,7 @@ namespace
 
         EXPECT_EQ (runUpdate(), GetParam().expected);
         EXPECT_EQ (controller().count (Request::version), 0);
-        EXPECT_NE (component->m_updFileState, 8);
+        EXPECT_NE (MainComponentProbe::engineFindings (*component).updFileState, 8);
     }
 
     const FileCase refusedFiles[] {
@@ -254,7 +256,7 @@ namespace
         updateFile.make (version105, "kpxtlk4__V105.BIN");
         build();
 
-        press (component->m_pOkButton);
+        press (component->okButton());
         EXPECT_TRUE (waitForStatus (STS_CONFIRM));
     }
 
@@ -325,13 +327,13 @@ namespace
         const auto other = updateFile.make (otherFirmware105, "kpxtlk4__v105.other");
         build();
 
-        press (component->m_pOkButton);
+        press (component->okButton());
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
         GetParam().change (checked, other);
-        press (component->m_pOkButton);
+        press (component->okButton());
 
         EXPECT_TRUE (waitForWorkerToEnd());
-        EXPECT_EQ (component->m_status, ERR_FILE_OPEN);
+        EXPECT_EQ (component->status(), ERR_FILE_OPEN);
         EXPECT_EQ (controller().count (Request::data), 0);
         EXPECT_EQ (controller().count (Request::sum), 0);
     }
@@ -347,14 +349,14 @@ namespace
         settings.answerDelayMs = 1;
         build (settings);
 
-        press (component->m_pOkButton);
+        press (component->okButton());
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
-        press (component->m_pOkButton);
+        press (component->okButton());
         ASSERT_TRUE (waitUntil ([&] { return controller().count (Request::data) > 0; }));
         ::truncate (checked.getFullPathName().toRawUTF8(), 0x100000);
 
         EXPECT_TRUE (waitForWorkerToEnd());
-        EXPECT_EQ (component->m_status, ERR_FILE_OPEN);
+        EXPECT_EQ (component->status(), ERR_FILE_OPEN);
         EXPECT_EQ (controller().acceptedBlocks(), 1);
         EXPECT_EQ (controller().count (Request::address), 2);
         EXPECT_EQ (controller().count (Request::data), 2115);
@@ -462,7 +464,7 @@ namespace
         build();
         controller().addFault ({ Request::version, 1, FaultKind::wrongEcho });
 
-        press (component->m_pOkButton);
+        press (component->okButton());
         EXPECT_TRUE (waitForStatus (STS_CONFIRM));
     }
 
@@ -500,18 +502,18 @@ namespace
 
         device->unplugOnRemovalFault();
 
-        press (component->m_pOkButton);
+        press (component->okButton());
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
 
         if (GetParam().status == STS_CONFIRM)
             device->unplug();
         else
-            press (component->m_pOkButton);
+            press (component->okButton());
 
         EXPECT_TRUE (waitForWorkerToEnd());
         GuiTestEnvironment::pump (50);
-        EXPECT_EQ (component->m_status, ERR_REMOVED);
-        EXPECT_EQ (component->m_pHidCtrl->m_connected, 0);
+        EXPECT_EQ (component->status(), ERR_REMOVED);
+        EXPECT_EQ (MainComponentProbe::hidCtrl (*component)->m_connected, 0);
         EXPECT_EQ (component->getWidth(), 800);
     }
 
@@ -532,9 +534,9 @@ namespace
         device->unplug();
         GuiTestEnvironment::pump (100);
 
-        EXPECT_EQ (component->m_status, STS_IDLE);
-        press (component->m_pOkButton);
-        EXPECT_EQ (component->m_status, ERR_NOT_CONNECTED);
+        EXPECT_EQ (component->status(), STS_IDLE);
+        press (component->okButton());
+        EXPECT_EQ (component->status(), ERR_NOT_CONNECTED);
         EXPECT_FALSE (component->isThreadRunning());
     }
 
@@ -564,9 +566,9 @@ namespace
             build (deviceWith (0x01050000));
             controller().addFault ({ GetParam().lastRead, GetParam().occurrence, FaultKind::stopsReading });
 
-            press (component->m_pOkButton);
+            press (component->okButton());
             ASSERT_TRUE (waitForStatus (STS_CONFIRM));
-            press (component->m_pOkButton);
+            press (component->okButton());
             ASSERT_TRUE (waitUntil ([&] { return controller().count (GetParam().lastRead) == GetParam().occurrence; }));
             ASSERT_TRUE (waitForStatus (GetParam().status));
         }
@@ -584,7 +586,7 @@ namespace
         EXPECT_TRUE (waitUntil ([&] { return ! component->isThreadRunning(); }, (int) stopLimitMs));
         EXPECT_LT (juce::Time::getMillisecondCounter() - unplugged, stopLimitMs);
         GuiTestEnvironment::pump (50);
-        EXPECT_EQ (component->m_status, ERR_REMOVED);
+        EXPECT_EQ (component->status(), ERR_REMOVED);
         EXPECT_EQ (component->getWidth(), 800);
     }
 
@@ -595,10 +597,10 @@ namespace
         // The report is never written: the exchange waits its 10 s for an answer that cannot come.
         EXPECT_TRUE (waitForWorkerToEnd());
         GuiTestEnvironment::pump (50);
-        EXPECT_EQ (component->m_status, ERR_TIMEOUT);
-        ASSERT_TRUE (component->m_pCancelButton->isVisible());
+        EXPECT_EQ (component->status(), ERR_TIMEOUT);
+        ASSERT_TRUE (component->cancelButton().isVisible());
 
-        press (component->m_pCancelButton);
+        press (component->cancelButton());
         EXPECT_FALSE (component->isThreadRunning());
 
         // Letting go of the controller does not wait for the report that is still stuck.
@@ -645,7 +647,7 @@ namespace
         updateFile.make (version105);
         build (deviceWith (0x01000000));
 
-        press (component->m_pOkButton);
+        press (component->okButton());
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
 
         // The cycle that finds the confirmation may still be to come; no other follows.
@@ -659,20 +661,20 @@ namespace
         switch (GetParam().way)
         {
             case WayOn::start:
-                press (component->m_pOkButton);
+                press (component->okButton());
                 EXPECT_TRUE (waitUntil ([&] { return controller().count (Request::prepare) == 1; }, (int) stopLimitMs));
                 break;
 
             case WayOn::removal:
                 device->unplug();
                 EXPECT_TRUE (waitUntil ([&] { return ! component->isThreadRunning(); }, (int) stopLimitMs));
-                EXPECT_EQ (component->m_status, ERR_REMOVED);
+                EXPECT_EQ (component->status(), ERR_REMOVED);
                 break;
 
             case WayOn::stop:
                 component->shutDownEngine();
                 EXPECT_FALSE (component->isThreadRunning());
-                EXPECT_EQ (component->m_status, STS_CONFIRM);
+                EXPECT_EQ (component->status(), STS_CONFIRM);
                 break;
         }
 

@@ -3,6 +3,7 @@
 #include "app/MainComponent.h"
 #include "hid/HidCtrl.h"
 #include "text/Loader.h"
+#include "tools/MainComponentProbe.h"
 #include "tools/simulator/SimulatedController.h"
 #include "ui/AlineButton.h"
 
@@ -43,12 +44,12 @@ namespace
         void TearDown() override { component.reset(); }
 
         void press (AlineButton* b) { component->buttonClicked (b); }
-        AlineButton* ok() { return component->m_pOkButton; }
-        AlineButton* cancel() { return component->m_pCancelButton; }
+        AlineButton* ok() { return &component->okButton(); }
+        AlineButton* cancel() { return &component->cancelButton(); }
 
         bool waitForStatus (int status)
         {
-            return GuiTestEnvironment::pumpUntil ([&] { return component->m_status == status; }, 30000);
+            return GuiTestEnvironment::pumpUntil ([&] { return component->status() == status; }, 30000);
         }
 
         LocaleEnvironment english { { nullptr, nullptr, nullptr, "en_US.UTF-8" } };
@@ -61,12 +62,23 @@ namespace
     const juce::StringArray version105 { "--version-text", "1.05", "--version-word", "0x01050000" };
 
     //==============================================================================
+    TEST_F (Events, ANewComponentIsIdleWithNoWorkerAndAnEmptyAnswer)
+    {
+        build (true);
+
+        EXPECT_EQ (component->status(), STS_IDLE);
+        EXPECT_FALSE (component->isThreadRunning());
+        const auto answer = MainComponentProbe::receiveBuffer (*component);
+        EXPECT_TRUE (std::all_of (answer.begin(), answer.end(), [] (auto b) { return b == 0; }));
+        EXPECT_FALSE (MainComponentProbe::takeAnswerSignal (*component));
+    }
+
     TEST_F (Events, OkWithoutAControllerShowsE21AndStartsNothing)
     {
         build (false);
         press (ok());
 
-        EXPECT_EQ (component->m_status, ERR_NOT_CONNECTED);
+        EXPECT_EQ (component->status(), ERR_NOT_CONNECTED);
         EXPECT_FALSE (component->isThreadRunning());
         EXPECT_FALSE (ok()->isVisible());
         EXPECT_EQ (cancel()->getButtonText(), "Close");
@@ -79,17 +91,17 @@ namespace
 
         press (ok());
         EXPECT_TRUE (component->isThreadRunning());
-        EXPECT_EQ (component->m_status, STS_IDLE);
+        EXPECT_EQ (component->status(), STS_IDLE);
 
         // A second press while the worker still checks starts no second one.
         press (ok());
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
         EXPECT_EQ (device.controller().count (Request::mode), 1);
-        EXPECT_FALSE (component->m_confirmed);
+        EXPECT_FALSE (MainComponentProbe::engineFindings (*component).confirmed);
 
         press (ok());
-        EXPECT_TRUE (component->m_confirmed);
-        EXPECT_GE (component->m_status.load(), STS_PREPARE);
+        EXPECT_TRUE (MainComponentProbe::engineFindings (*component).confirmed);
+        EXPECT_GE (component->status(), STS_PREPARE);
         EXPECT_EQ (app.quits, 0);
     }
 
@@ -140,16 +152,16 @@ namespace
             racer.plugIn();
             auto raced = std::make_unique<MainComponent>();
 
-            raced->buttonClicked (raced->m_pOkButton);
-            ASSERT_TRUE (GuiTestEnvironment::pumpUntil ([&] { return raced->m_status == STS_CONFIRM; }, 30000)) << round;
+            raced->buttonClicked (&raced->okButton());
+            ASSERT_TRUE (GuiTestEnvironment::pumpUntil ([&] { return raced->status() == STS_CONFIRM; }, 30000)) << round;
 
-            raced->buttonClicked (raced->m_pOkButton);
+            raced->buttonClicked (&raced->okButton());
 
             // Each round lets the worker a little further before the user's Close.
             if (round % 3 != 0)
                 juce::Thread::sleep (round % 3);
 
-            raced->buttonClicked (raced->m_pCancelButton);
+            raced->buttonClicked (&raced->cancelButton());
             EXPECT_FALSE (raced->isThreadRunning()) << round;
 
             // The reboot went out, if at all, before Close returned; a request sent after it would
@@ -180,11 +192,11 @@ namespace
         press (ok());
         ASSERT_TRUE (waitForStatus (STS_COMPLETE));
 
-        component->m_finished = 0;
+        MainComponentProbe::setWorkerFinished (*component, false);
         press (ok());
         EXPECT_EQ (app.quits, 0);
 
-        component->m_finished = 1;
+        MainComponentProbe::setWorkerFinished (*component, true);
         press (ok());
         EXPECT_EQ (app.quits, 1);
     }
@@ -193,10 +205,10 @@ namespace
     {
         build (true);
         device.unplug();
-        GuiTestEnvironment::pumpUntil ([&] { return component->m_pHidCtrl->m_connected == 0; }, 5000);
+        GuiTestEnvironment::pumpUntil ([&] { return MainComponentProbe::hidCtrl (*component)->m_connected == 0; }, 5000);
 
-        EXPECT_EQ (component->m_status, STS_IDLE);
-        EXPECT_TRUE (component->m_pLangBox->isVisible());
+        EXPECT_EQ (component->status(), STS_IDLE);
+        EXPECT_TRUE (component->languageList().isVisible());
     }
 
     TEST_F (Events, ARemovalWhileWritingStopsTheWorkerWithE37)
@@ -212,7 +224,7 @@ namespace
         ASSERT_TRUE (GuiTestEnvironment::pumpUntil ([&] { return ! component->isThreadRunning(); }, 6000));
         GuiTestEnvironment::pump (50);
 
-        EXPECT_EQ (component->m_status, ERR_REMOVED);
+        EXPECT_EQ (component->status(), ERR_REMOVED);
         EXPECT_EQ (component->getWidth(), 800);
         EXPECT_TRUE (cancel()->isVisible());
     }
@@ -220,25 +232,26 @@ namespace
     TEST_F (Events, AShortInputReportReplacesOnlyItsOwnBytes)
     {
         build (true);
-        std::fill (std::begin (component->m_recvBuf), std::end (component->m_recvBuf), 0xAA);
+        MainComponentProbe::fillReceiveBuffer (*component, 0xAA);
 
-        auto& ctrl = *component->m_pHidCtrl;
+        auto& ctrl = *MainComponentProbe::hidCtrl (*component);
         for (int i = 0; i < 10; ++i)
             ctrl.m_input[i] = (unsigned char) (0xF0 + i);
         ctrl.m_inputLength = 10;
 
         component->inputCallBack (0);
 
+        const auto answer = MainComponentProbe::receiveBuffer (*component);
         for (int i = 0; i < 10; ++i)
-            EXPECT_EQ (component->m_recvBuf[i], 0xF0 + i);
+            EXPECT_EQ (answer[i], 0xF0 + i);
         for (int i = 10; i < 64; ++i)
-            EXPECT_EQ (component->m_recvBuf[i], 0xAA) << i;
+            EXPECT_EQ (answer[i], 0xAA) << i;
         for (auto b : ctrl.m_input)
             EXPECT_EQ (b, 0);
         EXPECT_EQ (ctrl.m_inputLength, 10u);
 
         // Nobody waits while the worker does not run: nothing is signalled.
-        EXPECT_FALSE (component->m_event.wait (0));
+        EXPECT_FALSE (MainComponentProbe::takeAnswerSignal (*component));
     }
 
     TEST_F (Events, PickingALanguageSwitchesTextsAndTitlePickingItAgainOnlyRedraws)
@@ -247,15 +260,14 @@ namespace
         juce::Component window;
         window.addAndMakeVisible (component.get());
 
-        component->m_pLangBox->setSelectedId (LANG_JA + 1, juce::dontSendNotification);
-        component->comboBoxChanged (component->m_pLangBox);
+        component->languageList().setSelectedId (LANG_JA + 1, juce::sendNotificationSync);
 
         EXPECT_EQ (TxtLoader::getInstance()->m_langId, LANG_JA);
         EXPECT_EQ (window.getName(), TxtLoader::getInstance()->getString (STRID_STR_0000));
         EXPECT_EQ (ok()->getButtonText(), "OK");
         EXPECT_EQ (cancel()->getButtonText(), juce::String (L"\u30ad\u30e3\u30f3\u30bb\u30eb"));
 
-        component->comboBoxChanged (component->m_pLangBox);
+        component->comboBoxChanged (&component->languageList());
         EXPECT_EQ (TxtLoader::getInstance()->m_langId, LANG_JA);
 
         window.removeAllChildren();

@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "app/MainWindow.h"
+#include "tools/MainComponentProbe.h"
 #include "ui/AlineButton.h"
 
 #include "tests/support/GuiTestEnvironment.h"
@@ -27,8 +28,7 @@ namespace
         /** Shows a status and lets the screen paint, which moves the focus. */
         void show (int status)
         {
-            component->m_status.storeWhen ([] (int) { return true; }, status);
-            component->UpdateDrawing();
+            MainComponentProbe::showScreenOfStatus (*component, status);
             GuiTestEnvironment::pump (200);
         }
 
@@ -48,16 +48,16 @@ namespace
 
     TEST_F (Focus, GoesToOkOnTheLanguageScreenAndStaysWhereTheUserPutIt)
     {
-        EXPECT_TRUE (focused (component->m_pOkButton));
+        EXPECT_TRUE (focused (&component->okButton()));
 
         // The user puts the focus on Cancel, and the screen paints again. On a bare X server the
         // window can lose the keyboard for a moment after it first shows, and a move made then
         // does not last; so it is made again until it does. A rule that took the focus back to OK
         // at every paint would never let it.
         EXPECT_TRUE (GuiTestEnvironment::pumpUntil ([this] {
-            component->m_pCancelButton->grabKeyboardFocus();
+            component->cancelButton().grabKeyboardFocus();
             show (STS_IDLE);
-            return focused (component->m_pCancelButton);
+            return focused (&component->cancelButton());
         },
                                                     5000));
     }
@@ -65,17 +65,17 @@ namespace
     TEST_F (Focus, GoesToStartOnTheConfirmationAndToOkOnTheCompletion)
     {
         show (STS_CONFIRM);
-        EXPECT_TRUE (focused (component->m_pOkButton));
+        EXPECT_TRUE (focused (&component->okButton()));
 
         show (STS_SEND_DATA);
         show (STS_COMPLETE);
-        EXPECT_TRUE (focused (component->m_pOkButton));
+        EXPECT_TRUE (focused (&component->okButton()));
     }
 
     TEST_F (Focus, GoesToCloseOnEveryErrorScreen)
     {
         show (STS_IDLE);
         show (ERR_NOT_CONNECTED);
-        EXPECT_TRUE (focused (component->m_pCancelButton));
+        EXPECT_TRUE (focused (&component->cancelButton()));
     }
 }

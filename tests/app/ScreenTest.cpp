@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 #include "text/Loader.h"
 #include "text/StrRes.h"
+#include "tools/MainComponentProbe.h"
 #include "ui/AlineButton.h"
 #include "ui/TypefaceResolver.h"
 
@@ -29,15 +30,14 @@ namespace
 
         void show (int status)
         {
-            component->m_status.storeWhen ([] (int) { return true; }, status);
-            component->UpdateDrawing();
+            MainComponentProbe::showScreenOfStatus (*component, status);
         }
 
         /** The laid-out text, as asLaidOut has it. */
         juce::String shownText() const
         {
             juce::String text;
-            auto& layout = component->m_textLayout;
+            auto layout = MainComponentProbe::laidOutText (*component);
 
             for (int i = 0; i < layout.getNumGlyphs(); ++i)
                 text += juce::String::charToString (layout.getGlyph (i).getCharacter());
@@ -75,7 +75,7 @@ namespace
         /** The box of the first glyph of a word in the layout. */
         juce::Rectangle<float> boundsOf (const juce::String& word) const
         {
-            auto& layout = component->m_textLayout;
+            auto layout = MainComponentProbe::laidOutText (*component);
             juce::String all;
 
             for (int i = 0; i < layout.getNumGlyphs(); ++i)
@@ -92,11 +92,11 @@ namespace
             reference.addFittedText (TypefaceResolver::font (TxtLoader::getInstance()->getFont(), 13.0f, style), text,
                                      20, 20, (float) component->getWidth() - 40, (float) component->getHeight() - 20,
                                      juce::Justification::topLeft, (component->getHeight() - 20) / 13, 0.0f);
-            return reference.getBoundingBox (0, -1, true) == component->m_textLayout.getBoundingBox (0, -1, true);
+            return reference.getBoundingBox (0, -1, true) == MainComponentProbe::laidOutText (*component).getBoundingBox (0, -1, true);
         }
 
-        AlineButton& ok() const { return *component->m_pOkButton; }
-        AlineButton& cancel() const { return *component->m_pCancelButton; }
+        AlineButton& ok() const { return component->okButton(); }
+        AlineButton& cancel() const { return component->cancelButton(); }
 
         LocaleEnvironment english { { nullptr, nullptr, nullptr, "en_US.UTF-8" } };
         juce::Component window;
@@ -111,10 +111,10 @@ namespace
 
         EXPECT_EQ (window.getName(), "Updater Program");
         EXPECT_EQ (shownText(), asLaidOut ("Language Selections") + asLaidOut ("Please select a language."));
-        EXPECT_TRUE (component->m_pLangBox->isVisible());
-        EXPECT_EQ (component->m_pLangBox->getSelectedId(), LANG_EN + 1);
-        EXPECT_EQ (component->m_pLangBox->getBounds(), juce::Rectangle<int> (20, 46, 364, 20));
-        EXPECT_FALSE (component->m_pProgressBar->isVisible());
+        EXPECT_TRUE (component->languageList().isVisible());
+        EXPECT_EQ (component->languageList().getSelectedId(), LANG_EN + 1);
+        EXPECT_EQ (component->languageList().getBounds(), juce::Rectangle<int> (20, 46, 364, 20));
+        EXPECT_FALSE (component->progressBar().isVisible());
         EXPECT_EQ (ok().getButtonText(), "OK");
         EXPECT_EQ (ok().getBounds(), rightPlace);
         EXPECT_EQ (cancel().getButtonText(), "Cancel");
@@ -126,7 +126,7 @@ namespace
 
     TEST_F (ScreenDrawing, OffersTwelveLanguagesInTheirOrder)
     {
-        auto& list = *component->m_pLangBox;
+        auto& list = component->languageList();
         ASSERT_EQ (list.getNumItems(), 12);
 
         for (int i = 0; i < 12; ++i)
@@ -138,9 +138,7 @@ namespace
 
     TEST_F (ScreenDrawing, ConfirmationShowsBothVersions)
     {
-        component->m_devVersion = "1.00";
-        component->m_updVersion = "1.05";
-        component->m_updFileState = 8;
+        MainComponentProbe::setVersionsOfAcceptedFile (*component, "1.00", "1.05");
         show (STS_CONFIRM);
 
         EXPECT_EQ (shownText(), asLaidOut ("Updates the version of your KPX-TLK4 firmware.")
@@ -150,7 +148,7 @@ namespace
         EXPECT_EQ (ok().getBounds(), rightPlace);
         EXPECT_EQ (cancel().getButtonText(), "Close");
         EXPECT_EQ (cancel().getBounds(), leftPlace);
-        EXPECT_FALSE (component->m_pLangBox->isVisible());
+        EXPECT_FALSE (component->languageList().isVisible());
     }
 
     TEST_F (ScreenDrawing, ConfirmationWithoutAnAcceptedFileShowsNoText)
@@ -221,28 +219,27 @@ namespace
 
     TEST_F (ScreenDrawing, WritingShowsTheBarInTheAreaColourAndNoButton)
     {
-        component->m_curArea = 0;
+        MainComponentProbe::setWritingPosition (*component, 0, false);
         show (STS_SEND_DATA);
 
         EXPECT_EQ (shownText(), asLaidOut ("Updating your KPX-TLK4 firmware.")
                                     + asLaidOut ("Please wait for a few moments until the update process is complete."));
-        EXPECT_TRUE (component->m_pProgressBar->isVisible());
-        EXPECT_EQ (component->m_pProgressBar->findColour (juce::ProgressBar::backgroundColourId), juce::Colour (250, 50, 200));
+        EXPECT_TRUE (component->progressBar().isVisible());
+        EXPECT_EQ (component->progressBar().findColour (juce::ProgressBar::backgroundColourId), juce::Colour (250, 50, 200));
         EXPECT_FALSE (ok().isVisible());
         EXPECT_FALSE (cancel().isVisible());
 
         // A run that wrote area 0 first keeps its colour on the later areas.
-        component->m_area0Selected = true;
-        component->m_curArea = 1;
+        MainComponentProbe::setWritingPosition (*component, 1, true);
         show (STS_SET_ADDR);
-        EXPECT_EQ (component->m_pProgressBar->findColour (juce::ProgressBar::backgroundColourId), juce::Colour (250, 50, 200));
+        EXPECT_EQ (component->progressBar().findColour (juce::ProgressBar::backgroundColourId), juce::Colour (250, 50, 200));
     }
 
     TEST_F (ScreenDrawing, WritingWithoutArea0ShowsTheDarkBar)
     {
-        component->m_curArea = 1;
+        MainComponentProbe::setWritingPosition (*component, 1, false);
         show (STS_VERIFY);
-        EXPECT_EQ (component->m_pProgressBar->findColour (juce::ProgressBar::backgroundColourId), juce::Colour (8, 8, 8));
+        EXPECT_EQ (component->progressBar().findColour (juce::ProgressBar::backgroundColourId), juce::Colour (8, 8, 8));
     }
 
     TEST_F (ScreenDrawing, CompletionIsPlainTextWithOnlyOk)
@@ -256,7 +253,7 @@ namespace
         EXPECT_TRUE (ok().isVisible());
         EXPECT_EQ (ok().getButtonText(), "OK");
         EXPECT_FALSE (cancel().isVisible());
-        EXPECT_FALSE (component->m_pProgressBar->isVisible());
+        EXPECT_FALSE (component->progressBar().isVisible());
     }
 
     class UnchangedScreen : public ScreenDrawing, public testing::WithParamInterface<int>
@@ -265,9 +262,7 @@ namespace
 
     TEST_P (UnchangedScreen, ShowsNoTextAndKeepsTheButtons)
     {
-        component->m_devVersion = "1.00";
-        component->m_updVersion = "1.05";
-        component->m_updFileState = 8;
+        MainComponentProbe::setVersionsOfAcceptedFile (*component, "1.00", "1.05");
         show (STS_CONFIRM);
         show (GetParam());
 
@@ -293,8 +288,7 @@ namespace
 
     TEST_P (TextAboveTheWidgetRow, IsWholeAndNeverUnderTheListOrTheBar)
     {
-        component->m_pLangBox->setSelectedId (GetParam().lang + 1, juce::dontSendNotification);
-        component->comboBoxChanged (component->m_pLangBox);
+        component->languageList().setSelectedId (GetParam().lang + 1, juce::sendNotificationSync);
         show (GetParam().status);
 
         auto& l = *TxtLoader::getInstance();
@@ -305,7 +299,7 @@ namespace
                                                             : juce::String::fromUTF8 (heading) + l.getString (STRID_STR_0013);
 
         EXPECT_EQ (shownText(), asLaidOut (expected));
-        EXPECT_LE (component->m_textLayout.getBoundingBox (0, -1, false).getBottom(), 46.0f);
+        EXPECT_LE (MainComponentProbe::laidOutText (*component).getBoundingBox (0, -1, false).getBottom(), 46.0f);
     }
 
     std::vector<LanguageScreen> everyLanguageAt (std::initializer_list<int> statuses)
@@ -324,8 +318,7 @@ namespace
     TEST_F (ScreenDrawing, ALanguageChangeRedrawsTextCaptionsAndTitle)
     {
         show (STS_IDLE);
-        component->m_pLangBox->setSelectedId (LANG_DE + 1, juce::dontSendNotification);
-        component->comboBoxChanged (component->m_pLangBox);
+        component->languageList().setSelectedId (LANG_DE + 1, juce::sendNotificationSync);
 
         EXPECT_EQ (TxtLoader::getInstance()->m_langId, LANG_DE);
         EXPECT_EQ (window.getName(), "Aktualisierungsprogramm");

@@ -50,7 +50,7 @@ namespace
     protected:
         bool runToConfirmation()
         {
-            press (component->m_pOkButton);
+            press (component->okButton());
             return waitForStatus (STS_CONFIRM);
         }
 
@@ -62,7 +62,7 @@ namespace
             if (! runToConfirmation())
                 return false;
 
-            press (component->m_pOkButton);
+            press (component->okButton());
             return waitForStatus (STS_SEND_DATA);
         }
 
@@ -85,7 +85,7 @@ namespace
         EXPECT_TRUE (logind->inhibitors().empty());
 
         ASSERT_TRUE (runToConfirmation());
-        press (component->m_pCancelButton);
+        press (component->cancelButton());
         EXPECT_FALSE (component->isThreadRunning());
         EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
     }
@@ -119,7 +119,7 @@ namespace
         EXPECT_TRUE (logind->inhibitors().empty()) << "a lock is held on the confirmation screen";
 
         testing::internal::CaptureStderr();
-        press (component->m_pOkButton);
+        press (component->okButton());
 
         // The loop stands still once the controller has the request: the worker waits for the
         // answer, and a lock granted only after the request went out is not listed yet.
@@ -133,7 +133,7 @@ namespace
         const bool ended = prepared && waitForWorkerToEnd();
         const auto said = testing::internal::GetCapturedStderr();
         ASSERT_TRUE (ended);
-        EXPECT_EQ (component->m_status, STS_COMPLETE);
+        EXPECT_EQ (component->status(), STS_COMPLETE);
         EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
         EXPECT_EQ (linesIn (said), granted() ? 0 : 1) << said;
     }
@@ -151,14 +151,14 @@ namespace
         logind->answerInhibit (1500ms);
         const auto asked = logind->inhibitRequests();
         ASSERT_TRUE (runToConfirmation());
-        press (component->m_pOkButton);
+        press (component->okButton());
 
         ASSERT_TRUE (waitUntil ([&] { return controller().count (Request::prepare) > 0; }));
         expectTheUpdatersLock();
         EXPECT_EQ (logind->inhibitRequests(), asked + 1) << "polkit's start was waited for twice";
 
         ASSERT_TRUE (waitForWorkerToEnd());
-        EXPECT_EQ (component->m_status, STS_COMPLETE);
+        EXPECT_EQ (component->status(), STS_COMPLETE);
     }
 
     TEST_F (SleepInhibition, CloseOnTheConfirmationWhileLogindThinksWaitsForNothingAndLeavesNothingHeld)
@@ -170,7 +170,7 @@ namespace
         ASSERT_TRUE (runToConfirmation());
 
         const auto pressed = std::chrono::steady_clock::now();
-        press (component->m_pCancelButton);
+        press (component->cancelButton());
         const auto closedAfter = std::chrono::steady_clock::now() - pressed;
 
         EXPECT_FALSE (component->isThreadRunning());
@@ -191,7 +191,7 @@ namespace
         const auto said = testing::internal::GetCapturedStderr();
 
         ASSERT_TRUE (ended) << "the update waited for a lock that logind had refused";
-        EXPECT_EQ (component->m_status, STS_COMPLETE);
+        EXPECT_EQ (component->status(), STS_COMPLETE);
         EXPECT_EQ (linesIn (said), 1) << said;
         EXPECT_NE (said.find ("Access denied"), std::string::npos) << said;
         EXPECT_TRUE (logind->inhibitors().empty());
@@ -209,7 +209,7 @@ namespace
         const auto said = testing::internal::GetCapturedStderr();
 
         ASSERT_TRUE (ended);
-        EXPECT_EQ (component->m_status, STS_COMPLETE);
+        EXPECT_EQ (component->status(), STS_COMPLETE);
         EXPECT_NE (said.find ("no answer from logind yet"), std::string::npos) << said;
 
         // The late grant goes with the worker, and is not left to turn up in the next test.
@@ -253,7 +253,7 @@ namespace
             device->unplug();
 
         ASSERT_TRUE (waitForWorkerToEnd());
-        EXPECT_EQ (component->m_status, GetParam().expected);
+        EXPECT_EQ (component->status(), GetParam().expected);
         EXPECT_TRUE (logind->waitUntilNoneHeld (releaseTimeoutMs));
     }
 
@@ -283,7 +283,7 @@ namespace
         const auto said = testing::internal::GetCapturedStderr();
 
         ASSERT_TRUE (ended);
-        EXPECT_EQ (component->m_status, STS_COMPLETE);
+        EXPECT_EQ (component->status(), STS_COMPLETE);
         EXPECT_EQ (linesIn (said), 1) << said;
         EXPECT_NE (said.find ("the update goes on"), std::string::npos) << said;
     }

@@ -193,7 +193,7 @@ namespace
 
         outcome.ended = runUpdateToItsEnd (*component, runTimeoutMs);
         MessageLoop::run (20);
-        outcome.status = component->m_status;
+        outcome.status = component->status();
         component.reset();
 
         outcome.acceptedBlocks = device.controller().acceptedBlocks();

@@ -8,6 +8,7 @@
 
 #include "app/MainComponent.h"
 #include "hid/HidCtrl.h"
+#include "tools/MainComponentProbe.h"
 #include "tools/simulator/VirtualHidDevice.h"
 
 #include "tests/fuzz/FuzzJuce.h"
@@ -25,7 +26,7 @@ namespace
             FuzzJuce::bringUp();
             device.attach();
             component = std::make_unique<MainComponent>();
-            FuzzJuce::require (MessageLoop::runUntil ([this] { return component->m_pHidCtrl->m_connected != 0; }, deliveryTimeoutMs),
+            FuzzJuce::require (MessageLoop::runUntil ([this] { return MainComponentProbe::hidCtrl (*component)->m_connected != 0; }, deliveryTimeoutMs),
                                "the virtual controller was not taken");
         }
 
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     std::uint8_t end[64] = { 0xF0, 0x5A, (std::uint8_t) mark, (std::uint8_t) (mark >> 8), (std::uint8_t) (mark >> 16), (std::uint8_t) (mark >> 24) };
     FuzzJuce::require (send (end, sizeof (end)), "the end mark was not taken");
 
-    FuzzJuce::require (MessageLoop::runUntil ([&] { return std::memcmp (component.m_recvBuf, end, 6) == 0; }, deliveryTimeoutMs),
+    FuzzJuce::require (MessageLoop::runUntil ([&] { return std::memcmp (MainComponentProbe::receiveBuffer (component).data(), end, 6) == 0; }, deliveryTimeoutMs),
                        "the reports did not come through");
-    FuzzJuce::require (component.m_pHidCtrl->m_connected != 0, "reports made the controller count as gone");
+    FuzzJuce::require (MainComponentProbe::hidCtrl (component)->m_connected != 0, "reports made the controller count as gone");
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "app/MainComponent.h"
 #include "app/ProtocolCodes.h"
 #include "app/UpdateFileFormat.h"
+#include "tools/MainComponentProbe.h"
 #include "tests/fuzz/AnsweringHidCtrl.h"
 #include "tests/fuzz/FuzzJuce.h"
 #include "tests/support/UpdateFileMaker.h"
@@ -193,22 +194,22 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         bool workerEnded = false;
 
         // OK on the language screen, and Start whenever the versions show.
-        component->buttonClicked (component->m_pOkButton);
+        component->buttonClicked (&component->okButton());
 
         const bool settled = MessageLoop::runUntil ([&] {
-            if (component->m_status == STS_CONFIRM)
-                component->buttonClicked (component->m_pOkButton);
+            if (component->status() == STS_CONFIRM)
+                component->buttonClicked (&component->okButton());
 
-            workerEnded = component->m_status != STS_IDLE && ! component->isThreadRunning();
+            workerEnded = component->status() != STS_IDLE && ! component->isThreadRunning();
             return workerEnded || responder.inputUsedUp();
         },
                                                     runTimeoutMs);
 
         FuzzJuce::require (settled, "the worker neither ended nor waited for an answer");
-        FuzzJuce::require (! workerEnded || isErrorStatus (component->m_status) || component->m_status == STS_COMPLETE,
+        FuzzJuce::require (! workerEnded || isErrorStatus (component->status()) || component->status() == STS_COMPLETE,
                            "the worker ended on a stage");
 
-        const double progress = component->m_workerProgress;
+        const double progress = MainComponentProbe::workerProgress (*component);
         FuzzJuce::require (progress >= 0.0 && progress <= 1.0, "the progress left its range");
 
         // The user closes the program, here while the worker waits for an answer.

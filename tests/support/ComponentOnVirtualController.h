@@ -34,7 +34,7 @@ protected:
 
     SimulatedController& controller() { return device->controller(); }
 
-    void press (AlineButton* button) { component->buttonClicked (button); }
+    void press (AlineButton& button) { component->buttonClicked (&button); }
 
     bool waitUntil (std::function<bool()> done, int timeoutMs = runTimeoutMs)
     {
@@ -43,12 +43,12 @@ protected:
 
     bool waitForStatus (int status)
     {
-        return waitUntil ([&] { return component->m_status == status; });
+        return waitUntil ([&] { return component->status() == status; });
     }
 
     bool waitForWorkerToEnd()
     {
-        return waitUntil ([&] { return component->m_status != STS_IDLE && ! component->isThreadRunning(); });
+        return waitUntil ([&] { return component->status() != STS_IDLE && ! component->isThreadRunning(); });
     }
 
     LocaleEnvironment english { { nullptr, nullptr, nullptr, "en_US.UTF-8" } };

@@ -10,13 +10,13 @@
     was still running after timeoutMs. */
 inline bool runUpdateToItsEnd (MainComponent& component, int timeoutMs)
 {
-    component.buttonClicked (component.m_pOkButton);
+    component.buttonClicked (&component.okButton());
 
     return MessageLoop::runUntil ([&] {
-        if (component.m_status == STS_CONFIRM)
-            component.buttonClicked (component.m_pOkButton);
+        if (component.status() == STS_CONFIRM)
+            component.buttonClicked (&component.okButton());
 
-        return component.m_status != STS_IDLE && ! component.isThreadRunning();
+        return component.status() != STS_IDLE && ! component.isThreadRunning();
     },
                                   timeoutMs);
 }
