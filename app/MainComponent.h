@@ -126,12 +126,6 @@ public:
         int sleepLockWaitMs = 10000; ///< polkit's start on first use took up to 6 s on a real machine
     };
 
-    /** Sets the worker's pauses; only before the worker starts. */
-    void setWorkerPauses (WorkerPauses pauses) noexcept { m_workerPauses = pauses; }
-
-    /** How many cycles the worker has begun: a look at its pace from outside. */
-    int cyclesRun() const noexcept { return m_cyclesRun; }
-
     //==============================================================================
     // What the rest of the program, the tools and the tests see: the status, as a number the
     // screens are drawn from, and the widgets the user sees and acts on. Whatever must set the
@@ -322,7 +316,7 @@ private:
 
     unsigned char m_answer[REPORT_SIZE] {}; ///< the worker's copy of the answer it waited for
     CheckedUpdateFile m_checkedFile;        ///< what the checks read; every block is read through it
-    WorkerPauses m_workerPauses;            ///< set before the worker starts
+    WorkerPauses m_workerPauses;            ///< the defaults, or a test's, set before the worker starts
     std::atomic<int> m_cyclesRun { 0 };     ///< counted by the worker, read by anyone
 
     // The worker's own position in the update; touched by the worker thread only.

@@ -48,6 +48,11 @@ public:
         moments, so only a test can hold it back to see the completion's OK wait for it. */
     static void setWorkerFinished (MainComponent& c, bool finished) { c.m_finished = finished ? 1 : 0; }
 
+    /** The worker's pace, set before it starts: shortened where a test or the fuzzer runs many
+        updates, lengthened where a test watches the wait for logind. The program keeps the
+        defaults. */
+    static void setWorkerPauses (MainComponent& c, MainComponent::WorkerPauses pauses) { c.m_workerPauses = pauses; }
+
     /** Fills the last answer with one byte, to see which bytes a report replaces. */
     static void fillReceiveBuffer (MainComponent& c, unsigned char byte)
     {
@@ -79,6 +84,9 @@ public:
                  c.m_confirmed.load(),
                  c.m_finished.load() == 1 };
     }
+
+    /** How many cycles the worker has begun: its pace, seen from outside; from any thread. */
+    static int cyclesRun (const MainComponent& c) { return c.m_cyclesRun.load(); }
 
     /** The progress as the worker computes it, before the bar's relay: from any thread. */
     static double workerProgress (const MainComponent& c) { return c.m_workerProgress.load(); }

@@ -651,9 +651,9 @@ namespace
         ASSERT_TRUE (waitForStatus (STS_CONFIRM));
 
         // The cycle that finds the confirmation may still be to come; no other follows.
-        const int cyclesAtConfirmation = component->cyclesRun();
+        const int cyclesAtConfirmation = MainComponentProbe::cyclesRun (*component);
         GuiTestEnvironment::pump (300);
-        EXPECT_LE (component->cyclesRun() - cyclesAtConfirmation, 1);
+        EXPECT_LE (MainComponentProbe::cyclesRun (*component) - cyclesAtConfirmation, 1);
         ASSERT_TRUE (component->isThreadRunning());
 
         const auto woken = juce::Time::getMillisecondCounter();

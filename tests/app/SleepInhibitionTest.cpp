@@ -4,6 +4,7 @@
 #include "tests/support/MockLogind.h"
 #include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/UpdateToItsEnd.h"
+#include "tools/MainComponentProbe.h"
 
 #include <optional>
 #include <thread>
@@ -184,7 +185,7 @@ namespace
     TEST_F (SleepInhibition, ARefusalLetsTheUpdateGoOnAtOnceAndSaysSoInOneLine)
     {
         logind->answerInhibit (0ms, "org.freedesktop.DBus.Error.AccessDenied");
-        component->setWorkerPauses ({ 1, 100, waitLongerThanATest });
+        MainComponentProbe::setWorkerPauses (*component, { 1, 100, waitLongerThanATest });
 
         testing::internal::CaptureStderr();
         const bool ended = runUpdateToItsEnd (*component, runTimeoutMs);
@@ -201,7 +202,7 @@ namespace
     {
         constexpr auto grantAfter = 1500ms;
         logind->answerInhibit (grantAfter);
-        component->setWorkerPauses ({ 1, 100, 300 });
+        MainComponentProbe::setWorkerPauses (*component, { 1, 100, 300 });
         const auto started = std::chrono::steady_clock::now();
 
         testing::internal::CaptureStderr();
@@ -276,7 +277,7 @@ namespace
 
     TEST_F (SleepInhibitionWithoutBus, TheUpdateCompletesAtOnceAndOneLineSaysSo)
     {
-        component->setWorkerPauses ({ 1, 100, waitLongerThanATest });
+        MainComponentProbe::setWorkerPauses (*component, { 1, 100, waitLongerThanATest });
 
         testing::internal::CaptureStderr();
         const bool ended = runUpdateToItsEnd (*component, runTimeoutMs);

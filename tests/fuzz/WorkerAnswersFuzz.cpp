@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     FuzzJuce::require (fileMade, "no update file");
 
     auto component = std::make_unique<MainComponent>();
-    component->setWorkerPauses ({ 0, 0 });
+    MainComponentProbe::setWorkerPauses (*component, { 0, 0 });
 
     {
         Responder responder (data, size);
