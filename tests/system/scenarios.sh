@@ -156,7 +156,16 @@ start_program()
     program_log=$out/program-$scenario_tag.log
     run_in_session "cd && { $exec > $program_log 2>&1 & echo \$! > $session/program.pid; wait \$!; echo \$? > $session/program.exit; }"
     local from=$SECONDS
-    window=$(timeout 90 xdotool search --sync --onlyvisible --name "^$title\$" 2> "$out/xdotool.log" | head -n 1)
+    window=
+    # xdotool's search ends with BadWindow when a window goes while it walks the tree, as JUCE's
+    # own short-lived windows at start do: the search is made again until the 90 s are up.
+    local left
+    while [ -z "$window" ]; do
+        left=$((90 - (SECONDS - from)))
+        [ $left -gt 0 ] || break
+        window=$(timeout $left xdotool search --sync --onlyvisible --name "^$title\$" 2> "$out/xdotool.log" | head -n 1)
+        [ -n "$window" ] || sleep 0.2
+    done
     if [ -z "$window" ]; then
         { echo "no window called \"$title\" within 90 s"; cat "$out/xdotool.log"; xwininfo -root -tree | head -n 20
           program_processes | xargs -r ps -o pid,args -p; cat "$program_log"; } 2>&1 | sed 's/^/system:   no window: /'
