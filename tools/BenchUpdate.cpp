@@ -9,8 +9,13 @@
 //   exchanges_per_s        exchanges over the wall time
 //   host_us_per_exchange   wall time per exchange without the 100 ms pauses between verify polls
 //   cpu_s                  CPU time of the whole process over the same span
-//   floor_us_per_exchange  the same hand-off without the program, over the same kind of wire
+//   floor_us_per_exchange  the same hand-off without the program, over the same kind of wire,
+//                          the worker writing its request itself as a lockstep client does
 //   host_to_floor          host_us_per_exchange over floor_us_per_exchange
+//   writer_floor_us_per_exchange
+//                          the same, the worker handing its request to a node's writer thread,
+//                          as the program must to keep a write held by the kernel from it
+//   host_to_writer_floor   host_us_per_exchange over writer_floor_us_per_exchange
 //
 // and with --answer-delay-ms N, where the simulator answers each request N ms after it arrived:
 //
@@ -53,7 +58,7 @@ namespace
     struct Round
     {
         double wall = 0, cpu = 0, pauses = 0, exchanges = 0;
-        double floorUsPerExchange = 0;
+        double floorUsPerExchange = 0, writerFloorUsPerExchange = 0;
 
         double hostUsPerExchange() const { return (wall - pauses) * 1e6 / exchanges; }
     };
@@ -179,15 +184,17 @@ int main (int argc, char* argv[])
 
     for (auto& round : rounds)
     {
-        const auto floor = HandOffFloor::microsecondsPerExchange (floorSecondsPerRound, options->answerDelayMs);
+        const auto floor = HandOffFloor::microsecondsPerExchange (floorSecondsPerRound, options->answerDelayMs, HandOffFloor::Writer::worker);
+        const auto writerFloor = HandOffFloor::microsecondsPerExchange (floorSecondsPerRound, options->answerDelayMs, HandOffFloor::Writer::nodeHandle);
 
-        if (! floor)
+        if (! floor || ! writerFloor)
         {
             std::fprintf (stderr, "bench-update: no exchange went through the hand-off without the program\n");
             return 1;
         }
 
         round.floorUsPerExchange = *floor;
+        round.writerFloorUsPerExchange = *writerFloor;
 
         if (! runUpdate (options->answerDelayMs, round))
             return 1;
@@ -205,6 +212,8 @@ int main (int argc, char* argv[])
     std::printf ("cpu_s: %.3f\n", medianOf (rounds, [] (const Round& r) { return r.cpu; }));
     std::printf ("floor_us_per_exchange: %.1f\n", medianOf (rounds, [] (const Round& r) { return r.floorUsPerExchange; }));
     std::printf ("host_to_floor: %.2f\n", medianOf (rounds, [] (const Round& r) { return r.hostUsPerExchange() / r.floorUsPerExchange; }));
+    std::printf ("writer_floor_us_per_exchange: %.1f\n", medianOf (rounds, [] (const Round& r) { return r.writerFloorUsPerExchange; }));
+    std::printf ("host_to_writer_floor: %.2f\n", medianOf (rounds, [] (const Round& r) { return r.hostUsPerExchange() / r.writerFloorUsPerExchange; }));
 
     if (options->answerDelayMs > 0)
     {

@@ -1,11 +1,13 @@
 #include "tools/HandOffFloor.h"
 
+#include "platform/NodeHandle.h"
 #include "tools/simulator/AnswerPace.h"
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -41,6 +43,11 @@ namespace
         int host = -1, device = -1;
     };
 
+    ssize_t sendReport (int fd, const void* bytes, std::size_t length)
+    {
+        return ::send (fd, bytes, length, MSG_NOSIGNAL);
+    }
+
     /** Answers each output report with its own first 64 bytes after the report ID, which echo
         the target id as the controller's answers do, until the host hangs up. */
     void answerReports (int fd, int answerDelayMs)
@@ -59,12 +66,24 @@ namespace
     }
 }
 
-std::optional<double> HandOffFloor::microsecondsPerExchange (double seconds, int answerDelayMs)
+std::optional<double> HandOffFloor::microsecondsPerExchange (double seconds, int answerDelayMs, Writer writer)
 {
     Wire wire;
 
     if (wire.host < 0)
         return std::nullopt;
+
+    // The handle owns a descriptor of its own, which it closes; the wire keeps its own end.
+    NodeHandle node (writer == Writer::nodeHandle ? ::fcntl (wire.host, F_DUPFD_CLOEXEC, 0) : -1, sendReport);
+
+    // The program's worker does not wait for the write of a request that gets an answer.
+    auto write = [&] (const std::uint8_t* request, std::size_t length) {
+        if (writer == Writer::worker)
+            return sendReport (wire.host, request, length) == (ssize_t) length;
+
+        return node.write (request, length, std::chrono::milliseconds (answerWaitMs), NodeHandle::Wait::untilHandedOver)
+            == NodeHandle::Outcome::handedOver;
+    };
 
     juce::WaitableEvent answered;
     std::array<std::uint8_t, reportSize> answer {};
@@ -82,8 +101,7 @@ std::optional<double> HandOffFloor::microsecondsPerExchange (double seconds, int
 
         while (juce::Time::getHighResolutionTicks() < end)
         {
-            if (::send (wire.host, request, sizeof (request), MSG_NOSIGNAL) != (ssize_t) sizeof (request)
-                || ! answered.wait (answerWaitMs) || answer[0] != request[1])
+            if (! write (request, sizeof (request)) || ! answered.wait (answerWaitMs) || answer[0] != request[1])
                 break;
 
             ++exchanges;
@@ -102,6 +120,7 @@ std::optional<double> HandOffFloor::microsecondsPerExchange (double seconds, int
     }
 
     worker.join();
+    node.close();
     ::shutdown (wire.host, SHUT_RDWR);
     device.join();
 

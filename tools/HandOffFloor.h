@@ -12,14 +12,26 @@
     input report, paced as the simulated controller paces its answers; the calling thread, in a
     poll loop like the message loop, reads the answer, hands it to the worker and wakes it.
 
+    The worker writes its report itself, as a lockstep client does, or hands it to the writer
+    thread of a node handle, as the program must: a write to a USB HID node may be held for 5 s,
+    and only a thread of its own keeps that from the worker. The second is the least the
+    program's design allows; the first is the least any client can do.
+
     On a virtual machine most of an exchange is the kernel waking threads, which costs anything
     from a few to a hundred microseconds with the load of the moment; a figure of the program
     means something only as a ratio to this one.
 */
 namespace HandOffFloor
 {
-    /** Runs exchanges for about the given time on the calling thread and two of its own, with
+    /** Who writes the worker's report to the wire. */
+    enum class Writer
+    {
+        worker,    ///< the worker, in its own call
+        nodeHandle ///< the writer thread of a node handle, which the worker hands it to
+    };
+
+    /** Runs exchanges for about the given time on the calling thread and those of its own, with
         answers due answerDelayMs after each request's arrival; microseconds per exchange, or
         nothing if no exchange went through. */
-    std::optional<double> microsecondsPerExchange (double seconds, int answerDelayMs);
+    std::optional<double> microsecondsPerExchange (double seconds, int answerDelayMs, Writer writer);
 }
