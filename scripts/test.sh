@@ -11,9 +11,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+
+# The Debian 13 root (below) is mostly downloads: it is made while the builds compile, and the
+# suites start only once it is there, so that it never loads a machine that runs timed tests.
+root_log=$(mktemp)
+trap 'rm -f "$root_log"' EXIT
+tests/debian13/stage.sh --root-only > "$root_log" 2>&1 &
+root_job=$!
+
 scripts/build.sh plain
 scripts/build.sh asan
 scripts/build.sh tsan
+
+wait "$root_job" || true
+cat "$root_log"
 
 failed=0
 stage()
@@ -34,9 +45,9 @@ for preset in plain asan asan-windowed tsan; do
     ctest --preset "$preset" || failed=1
 done
 
-# Debian 13, the current stable release, with its JUCE 8 and GCC 14: its root is made on the first
-# run (about ten minutes) and kept outside the tree; the plain build only, the sanitizers' runs
-# being the same code's.
+# Debian 13, the current stable release, with its JUCE 8 and GCC 14, in the root made above (about
+# ten minutes on a machine's first run) and kept outside the tree; the plain build only, the
+# sanitizers' runs being the same code's.
 stage "Debian 13: the plain build and its whole suite in a Debian 13 root, its package through a whole update"
 debian13_start=$SECONDS
 debian13_status=0

@@ -6,8 +6,12 @@
 # namespaces of its own: its /dev/pts (umockdev's controller is a pseudo-terminal), its /proc,
 # and a network of its own, so that its X servers and buses meet none of the machine's.
 #
-#   stage.sh      exit 0: passed; 77: skipped, the root cannot be made here; else failed
+#   stage.sh              exit 0: passed; 77: skipped, the root cannot be made here; else failed
+#   stage.sh --root-only  makes the root, or finds it made, and stops there; the same exits
 set -euo pipefail
+
+root_only=false
+[ "${1:-}" = --root-only ] && root_only=true
 
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
@@ -33,6 +37,7 @@ status=0
 root=$("${sudo[@]}" "$here/make-chroot.sh") || status=$?
 [ $status -eq 0 ] || skip "the Debian 13 root could not be made (make-chroot.sh: $status)"
 echo "Debian 13 stage: root $root: $(cat "$root.ready") ($((SECONDS - start)) s to have it)"
+! $root_only || exit 0
 
 # The tree without its build folders; the root's own build folder stays between runs.
 tree=$root/root/kpx-tlk4
