@@ -12,19 +12,25 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
-# The Debian 13 root (below) is mostly downloads: it is made while the builds compile, and the
-# suites start only once it is there, so that it never loads a machine that runs timed tests.
+# The Debian 13 root and the system test's guest image (both below) are mostly downloads: they are
+# made while the builds compile, the image from the plain build's package, and the suites start
+# only once both are there, so that neither loads a machine that runs timed tests.
 root_log=$(mktemp)
-trap 'rm -f "$root_log"' EXIT
+image_log=$(mktemp)
+trap 'rm -f "$root_log" "$image_log"' EXIT
 tests/debian13/stage.sh --root-only > "$root_log" 2>&1 &
 root_job=$!
 
 scripts/build.sh plain
+tests/system/system-test.sh --image-only build > "$image_log" 2>&1 &
+image_job=$!
 scripts/build.sh asan
 scripts/build.sh tsan
 
 wait "$root_job" || true
 cat "$root_log"
+wait "$image_job" || true
+cat "$image_log"
 
 failed=0
 stage()
@@ -59,8 +65,9 @@ case $debian13_status in
 esac
 echo "Debian 13 stage: $((SECONDS - debian13_start)) s"
 
-# Last, the package in a booted Debian 12 against the kernel's own USB and HID stack: the guest's
-# image is built on the first run (two to ten minutes) and kept outside the tree.
+# Last, the package in a booted Debian 12 against the kernel's own USB and HID stack, in the guest
+# whose image was built above (two to ten minutes on a machine's first run) and kept outside the
+# tree.
 stage "system test: the package in a Debian 12 guest, a USB gadget as the controller"
 system_status=0
 tests/system/system-test.sh build || system_status=$?

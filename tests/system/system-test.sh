@@ -8,10 +8,15 @@
 #
 #   system-test.sh BUILD_DIR    exit 0: passed; 77: skipped, and the line before says what this
 #                               machine lacks for it; else failed
+#   system-test.sh --image-only BUILD_DIR
+#                               builds the package and the guest's image, or finds the image
+#                               built, and stops there; the same exits
 #
 # KPX_SYSTEM_FIGURES=1 adds a figure that takes a whole update more: the program on one CPU.
 set -euo pipefail
 
+image_only=false
+[ "$1" = --image-only ] && image_only=true && shift
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$build/tests/system/run
@@ -47,6 +52,7 @@ cp "$work"/package/kpx-tlk4-updater_*.deb "$work"/package/kpx-tlk4-updater-*.tar
 # It says itself what it lacks (77) or where it failed.
 image=$("$here/build-image.sh" "$payload"/kpx-tlk4-updater_*.deb) || exit $?
 echo "system test: guest image $image: $(cat "$image/ready")"
+! $image_only || exit 0
 
 . "$build/programs.sh"
 cp "$gadget_controller" "$lockstep_client" "$payload/"
