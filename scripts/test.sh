@@ -15,9 +15,11 @@ scripts/setup.sh
 # The Debian 13 root and the system test's guest image (both below) are mostly downloads: they are
 # made while the builds compile, the image from the plain build's package, and the suites start
 # only once both are there, so that neither loads a machine that runs timed tests.
+# A run that stops early (a build that fails) still waits for them: a second run started meanwhile
+# would otherwise make the same root or image again beside the first, each deleting the other's.
 root_log=$(mktemp)
 image_log=$(mktemp)
-trap 'rm -f "$root_log" "$image_log"' EXIT
+trap 'wait; rm -f "$root_log" "$image_log"' EXIT
 tests/debian13/stage.sh --root-only > "$root_log" 2>&1 &
 root_job=$!
 

@@ -16,7 +16,7 @@
 set -euo pipefail
 
 image_only=false
-[ "$1" = --image-only ] && image_only=true && shift
+[ "${1:-}" = --image-only ] && image_only=true && shift
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$build/tests/system/run
